@@ -1,0 +1,47 @@
+// The machine's link to whatever computer is standing in for the PC-9801.
+//
+// The game runs on one thread from start to end. Whenever the machine would
+// sit still (a key poll that finds nothing, a full tone queue, the slow DATA
+// reads of the title) it hands the thread to the host, which shows the screen,
+// collects keys and keeps time. Nothing here knows about a window system.
+#pragma once
+
+namespace pc98 {
+
+struct TimeOfDay {
+    int hours = 0;       // 0-23
+    int minutes = 0;     // 0-59
+    int seconds = 0;     // 0-59
+    int hundredths = 0;  // 0-99
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Seconds on a steady clock; only differences matter.
+    virtual double Now() = 0;
+
+    // The local time of day, as the machine's calendar clock reports it.
+    virtual TimeOfDay Clock() = 0;
+
+    // Handles pending events and shows the screen if it changed, then waits
+    // for the next event but no later than `deadline` (a value of Now()).
+    // May return early; callers that need the full wait call it again.
+    virtual void Wait(double deadline) = 0;
+
+    // The run is over: release the host and leave with this status.
+    [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+// The host in charge; set once before the game starts.
+void AttachHost(Host& host);
+Host& CurrentHost();
+
+}  // namespace pc98
+
+namespace pc98 {
+// Puts the whole machine back as it is at power-on: blank screen, no keys,
+// a silent beeper, the generator unseeded, READ at the first DATA value.
+void ResetMachine();
+}  // namespace pc98

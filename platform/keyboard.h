@@ -1,0 +1,26 @@
+// The keyboard: keys wait in order until the game reads them, one at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc98 {
+
+// The cursor keys give a zero byte followed by a code; no other key does.
+inline const std::string kKeyUp{'\0', 72};
+inline const std::string kKeyDown{'\0', 80};
+inline const std::string kKeyLeft{'\0', 75};
+inline const std::string kKeyRight{'\0', 77};
+
+// Called by the host for every key press and every repeat of a held key.
+// An empty string is no key and is dropped.
+void PushKey(std::string_view key);
+
+// Drops every waiting key.
+void ClearKeys();
+
+}  // namespace pc98
+
+// The next waiting key, or "" when there is none. Never waits for a key; when
+// none is waiting the host may take up to one frame to look for one.
+std::string ReadKey();

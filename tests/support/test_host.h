@@ -1,0 +1,60 @@
+// A host for in-process tests: simulated time, scripted keys, and a record
+// of what the machine showed and played. Creating one resets the machine and
+// the game state as a fresh run finds them.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "platform/tones.h"
+
+// Thrown where the real host would leave the process.
+struct RunEnded {
+    int status;
+};
+
+// Thrown when the game waits for keys after the script has run out.
+struct OutOfKeys {};
+
+class TestHost : public pc98::Host {
+public:
+    TestHost();
+    ~TestHost() override;
+
+    double Now() override { return now; }
+    pc98::TimeOfDay Clock() override { return clock; }
+    void Wait(double deadline) override;
+    [[noreturn]] void Exit(int status) override;
+
+    // Keys handed to the keyboard one per wait, as a player would type them.
+    std::deque<std::string> script;
+    // Waits allowed after the script ran out before OutOfKeys is thrown.
+    int patience = 200;
+
+    // Called at every wait, before the next key is handed over.
+    std::function<void()> onWait;
+
+    double now = 0;
+    pc98::TimeOfDay clock{12, 0, 0, 0};
+
+    std::vector<std::int16_t> sound;       // every sample the beeper made
+    std::vector<pc98::TonePart> tones;     // every part, as it began to sound
+    int waits = 0;
+    int frames = 0;                        // screens presented (changed ones only)
+    int exitStatus = -1;
+
+private:
+    std::uint64_t shownVersion_ = 0;
+    double renderedUntil_ = 0;
+    int idleWaits_ = 0;
+};
+
+// Runs `body` until the run ends; returns the exit status.
+int RunUntilEnd(const std::function<void()>& body);
+
+// Resets the game state to its values at the start of a run.
+void ResetGameState();
