@@ -12,9 +12,11 @@ namespace pc98 {
 // The machine's error reports: one line "<message>(ERR=<code>)" on standard
 // error, then the run ends with a non-zero status.
 enum class Error {
-    OutOfData = 4,           // DATA がありません
-    IllegalFunctionCall = 5, // 関数の呼び出しが正しくありません
-    OutOfMemory = 7,         // メモリが足りません
+    SyntaxError = 2,
+    OutOfData = 4,
+    IllegalFunctionCall = 5,
+    Overflow = 6,
+    OutOfMemory = 7,
 };
 
 constexpr int kErrorStatus = 1;

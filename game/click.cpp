@@ -1,0 +1,9 @@
+#include "game/lock.h"
+#include "platform/tones.h"
+
+// The game's one sound: two short low ticks, played in the background so the
+// game never waits for them.
+void Click() {
+    if (SoundSwitch == "off") return;
+    PlayTones("mbmsl64n2n2");
+}

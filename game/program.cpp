@@ -1,0 +1,9 @@
+#include "game/lock.h"
+#include "platform/data.h"
+#include "platform/text.h"
+
+void RunProgram(std::span<const std::string> arguments) {
+    pc98::RestoreData(LockPicture);
+    pc98::SetCommandLine(arguments);
+    MainSequence();
+}

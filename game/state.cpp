@@ -1,0 +1,7 @@
+#include "game/lock.h"
+
+// The game state, as a fresh run finds it.
+float Combination[kDials + 1] = {};
+float Dial[kDials + 1] = {};
+float Selected = 0;
+std::string SoundSwitch;

@@ -1,0 +1,38 @@
+#include "platform/clock.h"
+
+#include "platform/host.h"
+
+namespace pc98 {
+namespace {
+bool paced = true;
+double paceMark = 0;  // when the last paced step is due to have finished
+}  // namespace
+
+void SetPaced(bool on) { paced = on; }
+bool Paced() { return paced; }
+
+void WaitUntil(double deadline) {
+    Host& host = CurrentHost();
+    while (host.Now() < deadline) host.Wait(deadline);
+}
+
+void PacedStep(double seconds) {
+    if (!paced) return;
+    const double now = CurrentHost().Now();
+    // A run of slow steps keeps its own rhythm; after a pause it starts afresh.
+    if (paceMark < now - 0.05 || paceMark > now + 0.05) paceMark = now;
+    paceMark += seconds;
+    // Sleep in slices of a few milliseconds rather than for every tiny step:
+    // what is on the screen is the same, and the processor stays idle.
+    if (paceMark - now >= 0.004) WaitUntil(paceMark);
+}
+
+}  // namespace pc98
+
+float ClockSeconds() {
+    const pc98::TimeOfDay t = pc98::CurrentHost().Clock();
+    const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+    return static_cast<float>(hundredths) / 100.0f;
+}
+
+void EmptyLoopPass() { pc98::PacedStep(0.001); }

@@ -1,0 +1,36 @@
+#include "platform/data.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/tones.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pc98 {
+namespace {
+Host* attached = nullptr;
+}
+
+void AttachHost(Host& host) { attached = &host; }
+
+Host& CurrentHost() {
+    if (attached == nullptr) {
+        std::fputs("bax: the machine was started without a host\n", stderr);
+        std::abort();
+    }
+    return *attached;
+}
+
+void ResetMachine() {
+    TheScreen() = Screen{};
+    ClearKeys();
+    ResetTones();
+    SetRandomState(kRandomStart);
+    RestoreData({});
+    SetCommandLine({});
+}
+
+}  // namespace pc98

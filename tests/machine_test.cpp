@@ -1,0 +1,198 @@
+// The machine's clock, random numbers, keyboard queue, DATA reader, text
+// conversions and the end of the run.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/data.h"
+#include "platform/end.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/tones.h"
+#include "support/test_host.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(Random, StartsFromTheMachinesStateBeforeAnySeeding) {
+    TestHost host;
+    EXPECT_EQ(pc98::RandomState(), 327680u);
+    // (327680 * 16598013 + 12820163) mod 2^24, worked out by hand.
+    EXPECT_EQ(RandomNumber(), 12820163.0f / 16777216.0f);
+}
+
+TEST(Random, SeedFoldsTheDoublesHighBitsAndKeepsTheLowByte) {
+    TestHost host;
+    // 43200.0 is 0x40E5180000000000: 0x40E5 ^ 0x1800 = 0x58E5 into bits 8-23.
+    SeedRandom(43200.0);
+    EXPECT_EQ(pc98::RandomState(), 0x58E500u);
+    const std::uint32_t draws[] = {9236419, 8625018, 1520725};
+    for (std::uint32_t state : draws) EXPECT_EQ(RandomNumber(), static_cast<float>(state) / 16777216.0f);
+
+    pc98::SetRandomState(0x1234AB);
+    SeedRandom(-1.5);  // 0xBFF8000000000000
+    EXPECT_EQ(pc98::RandomState(), 0xBFF8ABu);
+}
+
+TEST(Random, StaysInTheUnitInterval) {
+    TestHost host;
+    SeedRandom(86399.99);
+    for (int i = 0; i < 100000; ++i) {
+        const float r = RandomNumber();
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+    }
+}
+
+TEST(Clock, SecondsSinceMidnightWithHundredths) {
+    TestHost host;
+    struct Case { pc98::TimeOfDay time; float seconds; } cases[] = {
+        {{0, 0, 0, 0}, 0.0f},
+        {{12, 0, 0, 0}, 43200.0f},
+        {{1, 2, 3, 45}, 372345.0f / 100.0f},
+        {{23, 59, 59, 99}, 8639999.0f / 100.0f},
+    };
+    for (const Case& c : cases) {
+        host.clock = c.time;
+        EXPECT_EQ(ClockSeconds(), c.seconds);
+    }
+}
+
+TEST(Clock, PacedStepsTakeTheirTimeAndUnpacedOnesNone) {
+    TestHost host;
+    for (int i = 0; i < 1000; ++i) EmptyLoopPass();
+    EXPECT_EQ(host.now, 0.0);
+
+    pc98::SetPaced(true);
+    for (int i = 0; i < 1000; ++i) EmptyLoopPass();
+    EXPECT_NEAR(host.now, 1.0, 0.01);
+    EXPECT_GT(host.waits, 10);  // the host had the screen and the keys meanwhile
+}
+
+TEST(Keyboard, KeysComeOutInOrderAndNoneIsLost) {
+    TestHost host;
+    for (int i = 0; i < 5000; ++i) pc98::PushKey(i % 2 ? pc98::kKeyUp : std::string("a"));
+    pc98::PushKey("");  // no key at all
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(ReadKey(), i % 2 ? pc98::kKeyUp : std::string("a"));
+    EXPECT_EQ(ReadKey(), "");
+}
+
+TEST(Keyboard, AnEmptyPollLetsTheHostLookForAFrame) {
+    TestHost host;
+    host.script = {"x"};
+    EXPECT_EQ(ReadKey(), "x");  // arrived while the host had the thread
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_NEAR(host.now, 2.0 / 60.0, 1e-9);
+}
+
+TEST(Data, ReadsSigned32BitValuesExactlyInTableOrder) {
+    TestHost host;
+    const char table[] =
+        "150 DATA  10027210 , 67108864 , 8389249 , 0 , 0 ,-1543372800\n"
+        "\n"
+        "151 DATA -2147483648 , 2147483647 , 16777217 ,-16777217 , 1355952162\n"
+        "152 DATA 7\n";
+    pc98::RestoreData(table);
+    const std::int32_t expected[] = {10027210, 67108864, 8389249, 0, 0, -1543372800,
+                                     std::numeric_limits<std::int32_t>::min(), 2147483647,
+                                     16777217, -16777217, 1355952162, 7};
+    for (std::int32_t value : expected) EXPECT_EQ(ReadDataValue(), value);
+    EXPECT_EQ(RunUntilEnd([] { ReadDataValue(); }), pc98::kErrorStatus);
+}
+
+TEST(Data, MalformedOrOutOfRangeValuesEndTheRun) {
+    const char* tables[] = {
+        "10 DATA 2147483648\n", "10 DATA -2147483649\n", "10 DATA 1 ,, 2\n",
+        "10 DATA x\n", "10 PRINT 1\n", "10 DATA 1 2\n", "", "10 DATA 99999999999999999999\n",
+    };
+    for (const char* table : tables) {
+        TestHost host;
+        pc98::RestoreData(table);
+        EXPECT_EQ(RunUntilEnd([] { for (int i = 0; i < 3; ++i) ReadDataValue(); }), pc98::kErrorStatus)
+            << table;
+    }
+}
+
+TEST(Data, ReadingTheWholeTableTakesAboutTwoSecondsWhenPaced) {
+    TestHost host;
+    std::string table;
+    for (int line = 0; line < 664; ++line) table += std::to_string(150 + line) + " DATA  1 , 2 , 3 , 4 , 5 , 6\n";
+    pc98::RestoreData(table);
+    pc98::SetPaced(true);
+    for (int i = 0; i < 3983; ++i) ReadDataValue();
+    EXPECT_NEAR(host.now, 2.0, 0.01);
+}
+
+TEST(Text, NumberTextIsTheMachinesDecimalForm) {
+    struct Case { float value; const char* text; } cases[] = {
+        {0, " 0"}, {5, " 5"}, {9, " 9"}, {-1, "-1"}, {1234567, " 1234567"},
+        {0.5f, " .5"}, {-2.25f, "-2.25"}, {1e7f, " 1E+07"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+}
+
+TEST(Text, FullWidthTextReplacesWhatHasAFullWidthForm) {
+    struct Case { std::string in, out; } cases[] = {
+        {" 5", "\x81\x40\x82\x54"},
+        {" 0", "\x81\x40\x82\x4f"},
+        {"AZaz", "\x82\x60\x82\x79\x82\x81\x82\x9a"},
+        {"\xb1", "\x83\x41"},                 // half-width katakana a
+        {"\x82\x60x", "\x82\x60\x82\x98"},    // a full-width character stays as it is
+        {std::string("\x01\x80\xff", 3), std::string("\x01\x80\xff", 3)},  // no full-width form
+        {"\x81", "\x81"},                     // a lead byte alone
+    };
+    for (const Case& c : cases) EXPECT_EQ(FullWidthText(c.in), c.out) << c.in;
+}
+
+TEST(Text, ParseNumberReadsTheNumberAtTheStart) {
+    struct Case { const char* text; float value; } cases[] = {
+        {"", 0}, {"7", 7}, {"0", 0}, {"A", 0}, {" ", 0}, {"-", 0}, {".", 0},
+        {"-123", -123}, {"12x", 12}, {"  42", 42}, {"1.5", 1.5f}, {"2E3", 2000}, {"\x82\x4f", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
+}
+
+TEST(Text, SubstringCountsBytesFromOne) {
+    EXPECT_EQ(Substring("1234", 1, 1), "1");
+    EXPECT_EQ(Substring("1234", 4, 1), "4");
+    EXPECT_EQ(Substring("1234", 5, 1), "");
+    EXPECT_EQ(Substring("\x82\x4f", 2, 1), "\x4f");
+    TestHost host;
+    EXPECT_EQ(RunUntilEnd([] { Substring("12", 0, 1); }), pc98::kErrorStatus);
+}
+
+TEST(Text, ToIntegerRoundsToNearestTiesToEven) {
+    struct Case { float value; std::int32_t integer; } cases[] = {
+        {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {2.49f, 2}, {44, 44},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToInteger(c.value), c.integer) << c.value;
+}
+
+TEST(EndOfRun, SilencesDarkensAndLeavesTheText) {
+    TestHost host;
+    MoveCursor(3, 5);
+    WriteText("BYE");
+    DrawBox(0, 0, 10, 10, 7);
+    PlayTones("mbl4c");
+    EXPECT_EQ(RunUntilEnd([] { EndProgram(); }), 0);
+    const pc98::Screen& screen = pc98::TheScreen();
+    EXPECT_EQ(screen.Pixel(5, 5), 0);
+    EXPECT_FALSE(screen.graphicsOn);
+    EXPECT_TRUE(screen.functionKeyLine);
+    EXPECT_EQ(screen.At(3, 5).code, 'B');
+    EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
+}
+
+TEST(EndOfRun, ErrorReportsNameTheMachinesErrors) {
+    EXPECT_EQ(pc98::ErrorMessage(pc98::Error::OutOfMemory), "メモリが足りません");
+    TestHost host;
+    testing::internal::CaptureStderr();
+    const int status = RunUntilEnd([] { pc98::Fail(pc98::Error::OutOfMemory); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "メモリが足りません(ERR=7)\n");
+    EXPECT_NE(status, 0);
+}
+
+}  // namespace
