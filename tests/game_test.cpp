@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
+#include "platform/clock.h"
 #include "platform/data.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
@@ -11,6 +12,7 @@
 #include "support/test_host.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace {
