@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Sets up, builds, plays and tests bax on Debian 12.
+#
+#   ./build.sh play [COMBINATION]   install what is missing, build, start the game
+#   ./build.sh test                 build and run every test
+#   ./build.sh install-test-tools   install what the tests need (CI does this first)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# What building and playing need, and what the tests need on top.
+BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont)
+TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox)
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON "$@" >/dev/null
+    cmake --build build -j "$jobs"
+}
+
+case "${1:-}" in
+    play)
+        shift
+        install_missing "${BUILD_PACKAGES[@]}"
+        build
+        exec build/bax "$@"
+        ;;
+    test)
+        build
+        cd build
+        ctest --output-on-failure -j "$jobs"
+        ;;
+    install-test-tools)
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        ;;
+    *)
+        sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+        exit 2
+        ;;
+esac
