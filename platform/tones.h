@@ -6,7 +6,9 @@
 // pace of the clock.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,8 @@ namespace pc98 {
 constexpr int kSampleRate = 48000;
 constexpr double kTicksPerSecond = 600.5;
 constexpr int kQueueParts = 38;
+constexpr int kToneAmplitude = 6000;
+constexpr int kHistoryParts = 4096;  // TakeHistory keeps the newest this many
 
 struct TonePart {
     int frequency = 0;  // Hz; 0 is a silence
@@ -27,10 +31,14 @@ struct TonePart {
 // host's sound thread while the game queues more.
 class Beeper {
 public:
-    // Queues a part if there is room; false when the queue is full.
+    // Queues a part if there is room; false when the queue is full. A part of
+    // no ticks takes no time and is let through without a place in the queue.
     bool Queue(TonePart part);
     // Parts not yet finished, the sounding one included.
     int Waiting() const;
+    // Seconds of sound until the first `parts` of those have finished (all
+    // of them when fewer are waiting); 0 when the queue is empty.
+    double SecondsLeft(int parts) const;
     // Silences the beeper at once and drops everything queued.
     void Stop();
     // Fills `out` with the next samples, advancing the queue.
@@ -39,6 +47,24 @@ public:
     void Skip(long frames);
     // Every part that began to sound since the last call, for tests and tools.
     std::vector<TonePart> TakeHistory();
+
+private:
+    void Advance(std::int16_t* out, long frames);
+
+    mutable std::mutex mutex_;
+    std::array<TonePart, kQueueParts> parts_{};
+    int head_ = 0;   // the sounding part, or the next to sound
+    int count_ = 0;
+    // The queue keeps time from the moment it last started from empty: parts
+    // end on the sample nearest their tick count, so they never drift.
+    std::int64_t runTicks_ = 0;    // ticks of the parts already finished
+    std::int64_t runSamples_ = 0;  // samples played since the start
+    std::int64_t partEnd_ = 0;     // the sample at which the head part ends
+    bool headStarted_ = false;
+    int phase_ = 0;                // square-wave phase, in 1/kSampleRate cycles
+    std::array<TonePart, kHistoryParts> history_{};
+    int historyStart_ = 0;
+    int historyCount_ = 0;
 };
 
 Beeper& TheBeeper();
