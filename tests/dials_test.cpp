@@ -133,7 +133,7 @@ TEST(CheckTurn, TheClickIsTwoShortLowNotes) {
 // Runs the key loop on `keys` and says whether it returned.
 bool TurnWith(TestHost& host, std::vector<std::string> keys) {
     host.script.assign(keys.begin(), keys.end());
-    host.patience = 5;
+    host.patience = 0.2;
     try {
         TurnDials();
         return true;

@@ -121,7 +121,7 @@ TEST(Game, TheSameClockDrawsTheSameLockAndAnotherClockAnother) {
     auto lockAt = [](TimeOfDay time) {
         TestHost host;
         host.clock = time;
-        host.patience = 1;
+        host.patience = 0.5;
         EXPECT_THROW(RunGame(host, {}), OutOfKeys);
         return std::array<float, 8>{Combination[1], Combination[2], Combination[3], Combination[4],
                                     Dial[1], Dial[2], Dial[3], Dial[4]};

@@ -21,7 +21,7 @@ TEST(Random, StartsFromTheMachinesStateBeforeAnySeeding) {
     TestHost host;
     EXPECT_EQ(pc98::RandomState(), 327680u);
     // (327680 * 16598013 + 12820163) mod 2^24, worked out by hand.
-    EXPECT_EQ(RandomNumber(), 12820163.0f / 16777216.0f);
+    EXPECT_EQ(RandomNumber(), 11837123.0f / 16777216.0f);
 }
 
 TEST(Random, SeedFoldsTheDoublesHighBitsAndKeepsTheLowByte) {

@@ -25,8 +25,8 @@ void TestHost::Wait(double deadline) {
     if (!script.empty()) {
         pc98::PushKey(script.front());
         script.pop_front();
-        idleWaits_ = 0;
-    } else if (++idleWaits_ > patience) {
+        lastKey_ = now;
+    } else if (now - lastKey_ > patience) {
         throw OutOfKeys{};
     }
     if (deadline > now) now = deadline;

@@ -32,8 +32,9 @@ public:
 
     // Keys handed to the keyboard one per wait, as a player would type them.
     std::deque<std::string> script;
-    // Waits allowed after the script ran out before OutOfKeys is thrown.
-    int patience = 200;
+    // Simulated seconds allowed to pass after the script ran out before
+    // OutOfKeys is thrown.
+    double patience = 5.0;
 
     // Called at every wait, before the next key is handed over.
     std::function<void()> onWait;
@@ -50,7 +51,7 @@ public:
 private:
     std::uint64_t shownVersion_ = 0;
     double renderedUntil_ = 0;
-    int idleWaits_ = 0;
+    double lastKey_ = 0;
 };
 
 // Runs `body` until the run ends; returns the exit status.
