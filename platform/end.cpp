@@ -5,6 +5,7 @@
 #include "platform/tones.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace pc98 {
@@ -28,6 +29,7 @@ void Fail(Error error) {
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     CurrentHost().Exit(kErrorStatus);
+    std::abort();  // a host's Exit never comes back
 }
 
 }  // namespace pc98
@@ -42,4 +44,5 @@ void EndProgram() {
     screen.functionKeyLine = true;
     ++screen.version;
     pc98::CurrentHost().Exit(0);
+    std::abort();
 }

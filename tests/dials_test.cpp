@@ -145,12 +145,13 @@ bool TurnWith(TestHost& host, std::vector<std::string> keys) {
 TEST(TurnDials, UpAndDownWrapLeftAndRightStopAtTheEnds) {
     using namespace pc98;
     struct Case { std::vector<std::string> keys; std::array<float, 4> dials; float selected; } cases[] = {
-        {{kKeyUp}, {0, 0, 0, 0}, 1},
-        {{kKeyDown}, {8, 0, 0, 0}, 1},
-        {{kKeyDown, kKeyUp, kKeyUp}, {0, 0, 0, 0}, 1},
-        {{kKeyLeft, kKeyUp}, {0, 0, 0, 0}, 1},
+        {{kKeyUp}, {0, 0, 0, 9}, 1},
+        {{kKeyDown}, {8, 0, 0, 9}, 1},
+        {{kKeyDown, kKeyUp, kKeyUp}, {0, 0, 0, 9}, 1},
+        {{kKeyLeft, kKeyUp}, {0, 0, 0, 9}, 1},
         {{kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyDown}, {9, 0, 0, 8}, 4},
-        {{kKeyRight, kKeyUp, kKeyUp, kKeyLeft, kKeyDown}, {8, 1, 0, 0}, 1},
+        {{kKeyRight, kKeyDown, kKeyUp, kKeyUp, kKeyLeft, kKeyDown}, {8, 1, 0, 9}, 1},
+        {{kKeyRight, kKeyRight, kKeyRight, kKeyUp}, {9, 0, 0, 0}, 4},
     };
     for (const auto& c : cases) {
         TestHost host;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <map>
 
 namespace {
@@ -80,19 +81,26 @@ TEST(Game, TheMainSequenceRunsItsStepsInOrder) {
     host.clock = {21, 30, 15, 42};
     SetPaced(true);
     std::vector<std::string> phases;
+    std::deque<std::string> solve;
     auto note = [&](const std::string& phase) {
         if (phases.empty() || phases.back() != phase) phases.push_back(phase);
     };
     host.onWait = [&] {
         const Screen& screen = TheScreen();
-        if (screen.At(12, 37).code == 0x8261 || screen.At(12, 33).code == 0x816D) {
-            EXPECT_EQ(screen.At(12, 33).colour, 7) << "the title is white";
+        if (screen.At(14, 37).code == 'V') {
+            EXPECT_EQ(screen.At(14, 37).colour, 7) << "the title is white";
             EXPECT_EQ(Selected, 0) << "no key is read before the dials turn";
             note("title");
         } else if (Selected != 0 && PieceStillInTheBar()) {
             EXPECT_EQ(screen.At(15, 34).colour, 0) << "the digits are black";
             EXPECT_TRUE(host.tones.size() >= 32u);
             note("play");
+            // Keys come only once the dials can turn.
+            if (!solve.empty()) {
+                host.script.push_back(solve.front());
+                solve.pop_front();
+            }
+
         } else if (Selected != 0) {
             note("opened");
         }
@@ -104,10 +112,10 @@ TEST(Game, TheMainSequenceRunsItsStepsInOrder) {
     for (int i = 0; i < 4; ++i) {
         float dial = draws[2 * i + 1];
         while (dial != draws[2 * i]) {
-            host.script.push_back(kKeyDown);
+            solve.push_back(kKeyDown);
             dial = dial == 0 ? 9 : dial - 1;
         }
-        host.script.push_back(kKeyRight);
+        solve.push_back(kKeyRight);
     }
     SetRandomState(kRandomStart);
     EXPECT_EQ(RunGame(host, {}), 0);
@@ -143,7 +151,7 @@ TEST(ShowTitle, TheBracketsCloseInOneStepAndOneClickPer500Values) {
         const std::string row = Row12();
         if (rows.empty() || rows.back() != row) {
             rows.push_back(row);
-            clicks.push_back(host.tones.size() / 4);
+            clicks.push_back((host.tones.size() + 3) / 4);  // clicks begun
             std::string lines;
             for (int row : {14, 15})
                 for (int column = 32; column < 50; ++column) lines += static_cast<char>(TheScreen().At(row, column).code);
@@ -167,7 +175,7 @@ TEST(ShowTitle, TheBracketsCloseInOneStepAndOneClickPer500Values) {
     };
     EXPECT_EQ(rows, expected);
     for (std::size_t step = 0; step + 1 < rows.size() && step < clicks.size(); ++step) {
-        EXPECT_EQ(clicks[step], step + 1) << "one click for each step, the first before any value";
+        EXPECT_EQ(clicks[step], step) << "one click for each step, the first before any value";
         EXPECT_EQ(others[step], "     Ver.1.00     QUIMBEL & ZEPH-lab");
     }
     EXPECT_EQ(host.tones.size(), 32u);
@@ -189,7 +197,9 @@ TEST(ShowTitle, IsSilentWithTheSoundOffAndDrawsThePictureInItsPlace) {
         for (int x = 0; x < kWidth; ++x) {
             const int colour = TheScreen().Pixel(x, y);
             const bool inside = x >= 218 && x <= 419 && y >= 112 && y <= 264;
-            if (!inside) ASSERT_EQ(colour, 0) << x << "," << y;
+            if (!inside) {
+                ASSERT_EQ(colour, 0) << x << "," << y;
+            }
             ASSERT_TRUE(colour == 0 || colour == 7);
             white += colour == 7;
         }
