@@ -82,5 +82,5 @@ void DrawBox(int x1, int y1, int x2, int y2, int colour);
 // height as 16-bit words, then each row as 4 planes of ceil(width / 8) bytes.
 void GetImage(int x1, int y1, int x2, int y2, std::span<std::int32_t> table);
 
-// Combine codes: 0 set, 1 reset (and-not), 2 or, 3 and, 4 exclusive-or.
+// Combine codes: 0 set, 1 the image inverted, 2 or, 3 and, 4 exclusive-or.
 void PutImage(int x, int y, std::span<const std::int32_t> table, int code);

@@ -28,6 +28,20 @@ const std::string kClose = "\x81\x6E";    // ］
 const std::string kKanji = "\x88\x9F";    // 亜
 const std::string kWideA = "\x82\x60";    // Ａ
 
+// What a service call came to: "ran", or the machine's error report.
+const std::string kRan = "ran";
+const std::string kIllegal =
+    std::string(pc98::ErrorMessage(pc98::Error::IllegalFunctionCall)) + "(ERR=5)\n";
+
+std::string Outcome(const std::function<void()>& body) {
+    testing::internal::CaptureStderr();
+    const int status = RunUntilEnd(body);
+    const std::string report = testing::internal::GetCapturedStderr();
+    if (status == -1 && report.empty()) return kRan;
+    if (status == pc98::kErrorStatus) return report;
+    return "status " + std::to_string(status) + ": " + report;
+}
+
 class ScreenTest : public ::testing::Test {
 protected:
     TestHost host;
@@ -72,8 +86,6 @@ protected:
 
     static std::string Blank(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 };
-
-int Status(const std::function<void()>& body) { return RunUntilEnd(body); }
 
 // --- Text ---------------------------------------------------------------
 
@@ -148,7 +160,7 @@ TEST_F(ScreenTest, WritingWrapsAtTheEndOfTheRow) {
         {"the waiting wrap happens on the next character", 79, "ABC", 6, 2, "  ABC   "},
         {"single bytes run on", 80, "ABC", 6, 3, "   ABC  "},
         {"full width at column 79 fits", 79, kKanji, 5, 81, "  " + kKanji + "    "},
-        {"full width at column 80 moves down", 80, "Q" + kKanji, 6, 3, "   Q" + kKanji + "  "},
+        {"full width at column 80 moves down", 79, "Q" + kKanji, 6, 3, "  Q " + kKanji + "  "},
         {"full width after a waiting wrap", 79, "AB" + kKanji, 6, 3, "  AB" + kKanji + "  "},
         {"a whole row and one more", 1, std::string(81, 'x'), 6, 2, "xxxxx   "},
     };
@@ -327,13 +339,13 @@ TEST_F(ScreenTest, TextServicesRefuseArgumentsOutOfRange) {
     };
     for (const auto& [name, body] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Status(body), pc98::kErrorStatus);
+        EXPECT_EQ(Outcome(body), kIllegal);
     }
     for (auto [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {24, 80}, {1, 80}, {24, 1}}) {
-        EXPECT_EQ(Status([&] { MoveCursor(row, column); }), -1);
+        EXPECT_EQ(Outcome([&] { MoveCursor(row, column); }), kRan);
         ExpectCursor(row, column);
     }
-    for (int colour = 0; colour <= 31; ++colour) EXPECT_EQ(Status([&] { SetTextColour(colour); }), -1);
+    for (int colour = 0; colour <= 31; ++colour) EXPECT_EQ(Outcome([&] { SetTextColour(colour); }), kRan);
 }
 
 // --- Boxes --------------------------------------------------------------
@@ -385,8 +397,8 @@ TEST_F(ScreenTest, BoxesFillBetweenTheirCornersClippedToTheScreen) {
 }
 
 TEST_F(ScreenTest, BoxColoursOutOfRangeAreRefused) {
-    for (int colour : {-1, 16, INT_MIN}) EXPECT_EQ(Status([&] { DrawBox(0, 0, 1, 1, colour); }), pc98::kErrorStatus);
-    for (int colour : {0, 15}) EXPECT_EQ(Status([&] { DrawBox(0, 0, 1, 1, colour); }), -1);
+    for (int colour : {-1, 16, INT_MIN}) EXPECT_EQ(Outcome([&] { DrawBox(0, 0, 1, 1, colour); }), kIllegal);
+    for (int colour : {0, 15}) EXPECT_EQ(Outcome([&] { DrawBox(0, 0, 1, 1, colour); }), kRan);
 }
 
 // --- Images -------------------------------------------------------------
@@ -400,10 +412,11 @@ std::vector<std::uint8_t> TableBytes(const std::vector<std::int32_t>& table, std
 
 TEST_F(ScreenTest, GetImageWritesThePlaneImageBytes) {
     // 10 x 2: the first row counts 0-9, the second has 15 at its left and 8
-    // at its right end.
+    // at its right end; the unused bits of each plane's last byte stay 0.
     for (int x = 0; x < 10; ++x) s.Pixel(100 + x, 50) = static_cast<std::uint8_t>(x);
     s.Pixel(100, 51) = 15;
     s.Pixel(109, 51) = 8;
+    DrawBox(110, 50, 120, 51, 15);  // beside it, not in it
     std::vector<std::int32_t> table(7, 0x5A5A5A5A);
     GetImage(109, 51, 100, 50, table);
     const std::vector<std::uint8_t> expected = {
@@ -494,31 +507,31 @@ TEST_F(ScreenTest, ImageServicesRefuseWhatTheyCannotDo) {
     const auto tooTall = withHeader(9, 4), noWidth = withHeader(0, 3), noHeight = withHeader(9, 0);
     const auto huge = withHeader(0xFFFF, 0xFFFF);
 
-    const std::vector<std::tuple<const char*, std::function<void()>, int>> cases = {
-        {"get: table one element short", [&] { GetImage(0, 0, 8, 2, shortTable); }, pc98::kErrorStatus},
-        {"get: table just big enough", [&] { GetImage(8, 2, 0, 0, exactTable); }, -1},
-        {"get: empty table", [&] { GetImage(0, 0, 0, 0, std::span<std::int32_t>()); }, pc98::kErrorStatus},
-        {"get: left of the screen", [&] { GetImage(-1, 0, 8, 2, exactTable); }, pc98::kErrorStatus},
-        {"get: right of the screen", [&] { GetImage(640, 0, 632, 2, exactTable); }, pc98::kErrorStatus},
-        {"get: above the screen", [&] { GetImage(0, -1, 8, 1, exactTable); }, pc98::kErrorStatus},
-        {"get: below the screen", [&] { GetImage(0, 400, 8, 398, exactTable); }, pc98::kErrorStatus},
-        {"put: at the lower right corner", [&] { PutImage(631, 397, image, 0); }, -1},
-        {"put: one past the right edge", [&] { PutImage(632, 0, image, 0); }, pc98::kErrorStatus},
-        {"put: one past the bottom", [&] { PutImage(0, 398, image, 0); }, pc98::kErrorStatus},
-        {"put: far away", [&] { PutImage(INT_MAX, INT_MAX, image, 0); }, pc98::kErrorStatus},
-        {"put: negative x", [&] { PutImage(-1, 0, image, 0); }, pc98::kErrorStatus},
-        {"put: negative y", [&] { PutImage(0, -1, image, 0); }, pc98::kErrorStatus},
-        {"put: header claims more rows", [&] { PutImage(0, 0, tooTall, 0); }, pc98::kErrorStatus},
-        {"put: header claims the largest image", [&] { PutImage(0, 0, huge, 0); }, pc98::kErrorStatus},
-        {"put: width 0", [&] { PutImage(0, 0, noWidth, 0); }, pc98::kErrorStatus},
-        {"put: height 0", [&] { PutImage(0, 0, noHeight, 0); }, pc98::kErrorStatus},
-        {"put: empty table", [&] { PutImage(0, 0, empty, 0); }, pc98::kErrorStatus},
-        {"put: code -1", [&] { PutImage(0, 0, image, -1); }, pc98::kErrorStatus},
-        {"put: code 5", [&] { PutImage(0, 0, image, 5); }, pc98::kErrorStatus},
+    const std::vector<std::tuple<const char*, std::function<void()>, std::string>> cases = {
+        {"get: table one element short", [&] { GetImage(0, 0, 8, 2, shortTable); }, kIllegal},
+        {"get: table just big enough", [&] { GetImage(8, 2, 0, 0, exactTable); }, kRan},
+        {"get: empty table", [&] { GetImage(0, 0, 0, 0, std::span<std::int32_t>()); }, kIllegal},
+        {"get: left of the screen", [&] { GetImage(-1, 0, 8, 2, exactTable); }, kIllegal},
+        {"get: right of the screen", [&] { GetImage(640, 0, 632, 2, exactTable); }, kIllegal},
+        {"get: above the screen", [&] { GetImage(0, -1, 8, 1, exactTable); }, kIllegal},
+        {"get: below the screen", [&] { GetImage(0, 400, 8, 398, exactTable); }, kIllegal},
+        {"put: at the lower right corner", [&] { PutImage(631, 397, image, 0); }, kRan},
+        {"put: one past the right edge", [&] { PutImage(632, 0, image, 0); }, kIllegal},
+        {"put: one past the bottom", [&] { PutImage(0, 398, image, 0); }, kIllegal},
+        {"put: far away", [&] { PutImage(INT_MAX, INT_MAX, image, 0); }, kIllegal},
+        {"put: negative x", [&] { PutImage(-1, 0, image, 0); }, kIllegal},
+        {"put: negative y", [&] { PutImage(0, -1, image, 0); }, kIllegal},
+        {"put: header claims more rows", [&] { PutImage(0, 0, tooTall, 0); }, kIllegal},
+        {"put: header claims the largest image", [&] { PutImage(0, 0, huge, 0); }, kIllegal},
+        {"put: width 0", [&] { PutImage(0, 0, noWidth, 0); }, kIllegal},
+        {"put: height 0", [&] { PutImage(0, 0, noHeight, 0); }, kIllegal},
+        {"put: empty table", [&] { PutImage(0, 0, empty, 0); }, kIllegal},
+        {"put: code -1", [&] { PutImage(0, 0, image, -1); }, kIllegal},
+        {"put: code 5", [&] { PutImage(0, 0, image, 5); }, kIllegal},
     };
-    for (const auto& [name, body, status] : cases) {
+    for (const auto& [name, body, outcome] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Status(body), status);
+        EXPECT_EQ(Outcome(body), outcome);
     }
 }
 
@@ -537,8 +550,8 @@ TEST_F(ScreenTest, ArbitraryArgumentsNeverReachOutsideTheBuffers) {
                  [&] { GetImage(x1 % 640, y1 % 400, x2 % 640, y2 % 400, table); },
                  [&] { PutImage(x1 % 700, y1 % 450, table, code); },
              }) {
-            const int status = Status(body);
-            EXPECT_TRUE(status == -1 || status == pc98::kErrorStatus);
+            const std::string outcome = Outcome(body);
+            EXPECT_TRUE(outcome == kRan || outcome == kIllegal) << outcome;
         }
     }
 }
