@@ -25,7 +25,11 @@ Host& CurrentHost() {
 }
 
 void ResetMachine() {
+    // The count of changes goes on, so that a host never takes the fresh
+    // screen for one it has already shown.
+    const std::uint64_t version = TheScreen().version;
     TheScreen() = Screen{};
+    TheScreen().version = version + 1;
     ClearKeys();
     ResetTones();
     SetRandomState(kRandomStart);
