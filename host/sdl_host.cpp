@@ -1,0 +1,325 @@
+#include "host/sdl_host.h"
+
+#include "host/keys.h"
+#include "platform/end.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string_view>
+
+namespace bax {
+namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr double kLookInterval = 0.1;  // seconds
+
+// SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up ends the run too,
+// noticed at the next wait (a signal handler may do no more than this).
+volatile std::sig_atomic_t hungUp = 0;
+
+extern "C" void OnHangUp(int) { hungUp = 1; }
+
+void CatchHangUp() {
+    // Left alone when ignored, so that nohup keeps the game running.
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// Whether the player's SDL_VIDEODRIVER names `driver` among its choices.
+bool DriverRequested(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr) return false;
+    std::string_view list = asked;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        std::string_view name = list.substr(0, comma);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name.size() == std::string_view(driver).size() &&
+            SDL_strncasecmp(name.data(), driver, name.size()) == 0)
+            return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// The largest whole scale, up to the one asked for, whose window fits the desktop.
+int FittingScale(int wanted) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
+    int scale = wanted;
+    while (scale > 1 && (pc98::kWidth * scale > usable.w || pc98::kHeight * scale > usable.h))
+        --scale;
+    return scale;
+}
+
+// Wayland cannot be reached without XDG_RUNTIME_DIR (or an absolute
+// WAYLAND_DISPLAY), and its library says so on stderr before SDL moves on:
+// leave it out of SDL's choices then, so that a missing display is one line.
+void SkipUnreachableWayland() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/')) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const Settings& settings) {
+    // Nearest-neighbour scaling keeps the machine's pixels square and sharp;
+    // no vsync, as a blocked present would hold up the game.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SkipUnreachableWayland();
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bax: cannot start the video (%s)\n", SDL_GetError());
+        std::exit(kNoDisplayStatus);
+    }
+    counterStart_ = SDL_GetPerformanceCounter();
+    counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+
+    // Without a display SDL quietly opens an invisible one, and the game
+    // would wait for keys that can never come.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy"}) {
+        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
+            !DriverRequested(invisible)) {
+            std::fputs("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name "
+                       "another video driver)\n", stderr);
+            Release();
+            std::exit(kNoDisplayStatus);
+        }
+    }
+
+    const int scale = FittingScale(settings.scale);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               pc98::kWidth * scale, pc98::kHeight * scale, flags);
+    if (window_ == nullptr) Fail("the window cannot be opened");
+    SDL_SetWindowMinimumSize(window_, pc98::kWidth, pc98::kHeight);
+
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) Fail("the window cannot be drawn in");
+    // Whole-number scales only, the rest of the window black.
+    SDL_RenderSetLogicalSize(renderer_, pc98::kWidth, pc98::kHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 pc98::kWidth, pc98::kHeight);
+    if (texture_ == nullptr) Fail("the window cannot be drawn in");
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    frame_.resize(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
+    ReadRefreshRate();
+
+    // The keys are translated here, so text input and its input method stay
+    // off; mouse movement would only wake the wait for nothing.
+    SDL_StopTextInput();
+    SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+
+    CatchHangUp();
+    sound_.Open(Now());
+}
+
+SdlHost::~SdlHost() { Release(); }
+
+void SdlHost::Release() {
+    sound_.Close();
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (SDL_WasInit(0) != 0) SDL_Quit();
+}
+
+void SdlHost::Fail(const char* what) {
+    std::fprintf(stderr, "bax: %s (%s)\n", what, SDL_GetError());
+    Release();
+    std::fflush(stderr);
+    std::exit(kNoDisplayStatus);
+}
+
+double SdlHost::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) * counterPeriod_;
+}
+
+pc98::TimeOfDay SdlHost::Clock() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto whole = floor<seconds>(now);
+    const std::time_t t = system_clock::to_time_t(whole);
+    std::tm local{};
+    localtime_r(&t, &local);
+    pc98::TimeOfDay day;
+    day.hours = local.tm_hour;
+    day.minutes = local.tm_min;
+    day.seconds = std::min(local.tm_sec, 59);  // a leap second reads as :59
+    day.hundredths = static_cast<int>(duration_cast<milliseconds>(now - whole).count() / 10);
+    return day;
+}
+
+void SdlHost::Wait(double deadline) {
+    // Every look at the queue costs a round of reads from the X server, and
+    // the dial loop waits sixty times a second. A wait that ended with nothing
+    // a moment ago leaves nothing to look at; SDL's own sleep still sees what
+    // arrives. Now and then a full look all the same, for the signals SDL
+    // turns into SDL_QUIT there.
+    bool key = false;
+    if (!quiet_ || Now() - lastLook_ >= kLookInterval) key = HandleEvents();
+    quiet_ = false;
+    for (;;) {
+        if (hungUp != 0) EndProgram();
+        const double now = Now();
+        sound_.Advance(now);
+        const double frameDue = PresentIfDue(now);
+        // A key goes back to the game at once, so that it answers the player
+        // within the frame; the frame it draws is shown at the next wait.
+        if (key || now >= deadline) return;
+        const double until = std::min(deadline, frameDue);
+        // Whole milliseconds, rounded up so as never to spin short of the
+        // deadline; a short cap keeps a hang-up from waiting on a long sleep.
+        const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms) != 0) {
+            key = HandleEvent(event) | HandleEvents();
+        } else {
+            quiet_ = true;
+        }
+    }
+}
+
+void SdlHost::Exit(int status) {
+    Release();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+bool SdlHost::HandleEvents() {
+    lastLook_ = Now();
+    bool key = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) key = HandleEvent(event) || key;
+    return key;
+}
+
+bool SdlHost::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            // Closing the window ends the run as the game's own end does.
+            EndProgram();
+        case SDL_KEYDOWN: {
+            if (IsFullScreenToggle(event.key.keysym)) {
+                if (event.key.repeat == 0) ToggleFullScreen();
+                return false;
+            }
+            const std::string key = MachineKey(event.key.keysym);
+            if (key.empty()) return false;
+            pc98::PushKey(key);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    ReadRefreshRate();
+                    redraw_ = true;
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        case SDL_AUDIODEVICEREMOVED:
+            if (event.adevice.iscapture == 0) sound_.DeviceRemoved(event.adevice.which, Now());
+            return false;
+        case SDL_RENDER_TARGETS_RESET:
+            redraw_ = true;
+            return false;
+        case SDL_RENDER_DEVICE_RESET:
+            // The texture went with the device: make it again and refill it.
+            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, pc98::kWidth, pc98::kHeight);
+            if (texture_ == nullptr) Fail("the window cannot be drawn in");
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+            textureStale_ = true;
+            redraw_ = true;
+            return false;
+        default:
+            return false;
+    }
+}
+
+void SdlHost::ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw_ = true;
+}
+
+void SdlHost::ReadRefreshRate() {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30)
+        refreshInterval_ = 1.0 / mode.refresh_rate;
+    else
+        refreshInterval_ = 1.0 / 60.0;
+}
+
+double SdlHost::PresentIfDue(double now) {
+    const bool changed = textureStale_ || pc98::TheScreen().version != shownVersion_;
+    if (!changed && !redraw_) return kNever;
+    // One frame per refresh at most: a screen that changes again sooner is
+    // shown when the refresh is up.
+    const double due = lastPresent_ + refreshInterval_;
+    if (now < due) return due;
+    Present(now);
+    return kNever;
+}
+
+void SdlHost::Present(double now) {
+    const pc98::Screen& screen = pc98::TheScreen();
+    if (textureStale_ || screen.version != shownVersion_) {
+        pc98::Compose(screen, frame_);
+        for (std::uint32_t& pixel : frame_) pixel |= 0xFF000000u;
+        SDL_UpdateTexture(texture_, nullptr, frame_.data(),
+                          pc98::kWidth * static_cast<int>(sizeof(std::uint32_t)));
+        shownVersion_ = screen.version;
+        textureStale_ = false;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = now;
+    redraw_ = false;
+}
+
+}  // namespace bax

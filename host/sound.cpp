@@ -1,0 +1,106 @@
+#include "host/sound.h"
+
+#include "platform/tones.h"
+
+#include <SDL.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+namespace bax {
+namespace {
+
+// 512 frames are under 11 ms at 48 kHz: a tone starts about when the game
+// asks for it, as the machine's beeper did.
+constexpr int kBufferFrames = 512;
+
+void Pull(void*, Uint8* stream, int bytes) {
+    pc98::TheBeeper().Render(std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream),
+                                                     static_cast<std::size_t>(bytes) / 2));
+}
+
+extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// On a computer without a sound card ALSA prints a screenful of its own on
+// the way to failing; SDL hands the reason over, and one line says it all.
+void SilenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(QuietAlsa);
+    dlclose(alsa);
+}
+
+}  // namespace
+
+void Sound::Open(double now) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "bax: no sound (%s); the tones are silent\n", SDL_GetError());
+        FallBackToClock(now);
+        return;
+    }
+    audioInitialised_ = true;
+    SilenceAlsa();
+
+    SDL_AudioSpec desired{};
+    desired.freq = pc98::kSampleRate;
+    desired.format = AUDIO_S16SYS;
+    desired.channels = 1;
+    desired.samples = kBufferFrames;
+    desired.callback = Pull;
+    // No changes allowed: SDL converts when the hardware wants something else,
+    // so the beeper always renders the one format it knows.
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "bax: the sound device cannot be opened (%s); the tones are silent\n",
+                     SDL_GetError());
+        FallBackToClock(now);
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void Sound::Close() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (audioInitialised_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInitialised_ = false;
+    }
+    clockDriven_ = false;
+}
+
+void Sound::FallBackToClock(double now) {
+    clockDriven_ = true;
+    clockStart_ = now;
+    framesSkipped_ = 0;
+}
+
+void Sound::Advance(double now) {
+    if (!clockDriven_) return;
+    // Counted from one start rather than summed wait by wait, so that no
+    // fraction of a frame is lost at each call.
+    const auto due = static_cast<std::int64_t>(std::floor((now - clockStart_) * pc98::kSampleRate));
+    if (due > framesSkipped_) {
+        pc98::TheBeeper().Skip(static_cast<long>(due - framesSkipped_));
+        framesSkipped_ = due;
+    }
+}
+
+void Sound::DeviceRemoved(SDL_AudioDeviceID device, double now) {
+    if (device_ == 0 || device != device_) return;
+    std::fputs("bax: the sound device has gone; the tones are silent from now on\n", stderr);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    FallBackToClock(now);
+}
+
+}  // namespace bax
