@@ -1,0 +1,206 @@
+// What the page's tests share: a static server for the built page, Debian's
+// Chromium driven by playwright-core, and the machine's screen read back
+// off the canvas as text cells and compared with Unifont's glyphs.
+import { existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { delimiter, dirname, extname, join, normalize, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const pageDir = process.env.BAX_PAGE_DIR ?? join(here, "..", "..", "build-web", "page");
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+};
+
+// Serves the page's folder on 127.0.0.1 and counts every request, so that a
+// test can tell that nothing was fetched from anywhere else.
+export async function servePage(dir = pageDir) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    requests.push(path);
+    const file = normalize(join(dir, path.endsWith("/") ? path + "index.html" : path));
+    if (!file.startsWith(normalize(dir) + sep) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    requests,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+function findChromium() {
+  if (process.env.BAX_CHROMIUM) return process.env.BAX_CHROMIUM;
+  // Debian's /usr/bin/chromium is a script around the browser itself.
+  if (existsSync("/usr/lib/chromium/chromium")) return "/usr/lib/chromium/chromium";
+  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
+    const candidate = join(dir, "chromium");
+    if (dir && existsSync(candidate)) return candidate;
+  }
+  throw new Error("chromium not found: install Debian's chromium or set BAX_CHROMIUM");
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    timeout: 60_000,
+    args: [
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+      "--autoplay-policy=user-gesture-required",
+    ],
+  });
+}
+
+// A page of the game, loaded and showing its prompt. The viewport holds the
+// screen at a scale of exactly 2.
+export async function openGame(browser, server, query = "") {
+  const context = await browser.newContext({ viewport: { width: 1300, height: 820 }, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  page.setDefaultTimeout(20_000);
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  await page.goto(server.url + "index.html" + query, { timeout: 30_000 });
+  await page.waitForFunction(() => window.Module && window.Module.calledRun, null, { timeout: 30_000 });
+  return { page, context, problems };
+}
+
+// The canvas as an array of 0xRRGGBB, 640 x 400.
+export async function readScreen(page) {
+  const encoded = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, 640, 400).data;
+    let binary = "";
+    for (let i = 0; i < data.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(binary);
+  });
+  const bytes = Buffer.from(encoded, "base64");
+  const pixels = new Uint32Array(640 * 400);
+  for (let i = 0; i < pixels.length; ++i)
+    pixels[i] = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
+  return pixels;
+}
+
+// Reads the canvas until `predicate` holds for it; fails after `timeout` ms.
+export async function screenWhen(page, predicate, what, timeout = 15_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const pixels = await readScreen(page);
+    if (predicate(pixels)) return pixels;
+    if (Date.now() > deadline) throw new Error(`the screen never showed ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+export async function waitFor(page, predicate, arg, timeout = 20_000) {
+  await page.waitForFunction(predicate, arg, { timeout, polling: 20 });
+}
+
+// Unifont's glyphs by code point: 16 rows of 8 or 16 bits, bit 15 leftmost.
+const unifontPath = process.env.BAX_UNIFONT_HEX ?? "/usr/share/unifont/unifont_jp.hex";
+let unifont = null;
+export function glyph(character) {
+  if (unifont === null) {
+    unifont = new Map();
+    for (const line of readFileSync(unifontPath, "latin1").split("\n")) {
+      const [code, bits] = line.trim().split(":");
+      if (!bits) continue;
+      const wide = bits.length === 64;
+      const rows = [];
+      for (let row = 0; row < 16; ++row) {
+        const value = parseInt(bits.substr(row * (wide ? 4 : 2), wide ? 4 : 2), 16);
+        rows.push(wide ? value : value << 8);
+      }
+      unifont.set(parseInt(code, 16), { wide, rows });
+    }
+  }
+  const found = unifont.get(character.codePointAt(0));
+  if (!found) throw new Error(`no glyph for ${character}`);
+  return found;
+}
+
+// How well the text cells from `column` (1-based, in row `row`) show
+// `character` in `colour`: the dots that must be lit in that colour and the
+// share of the rest that are some other colour. A match has every dot lit
+// and the other pixels clear of the colour.
+export function cellScore(pixels, row, column, character, colour) {
+  const { wide, rows } = glyph(character);
+  const width = wide ? 16 : 8;
+  let dots = 0, lit = 0, blanks = 0, clear = 0;
+  for (let y = 0; y < 16; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const pixel = pixels[((row - 1) * 16 + y) * 640 + (column - 1) * 8 + x];
+      if (rows[y] & (0x8000 >> x)) {
+        ++dots;
+        if (pixel === colour) ++lit;
+      } else {
+        ++blanks;
+        if (pixel !== colour) ++clear;
+      }
+    }
+  }
+  return { dots, lit, blanks, clear, matches: dots > 0 && lit === dots && clear === blanks };
+}
+
+// Whether the characters of `text` stand from `column` of `row` in `colour`;
+// a blank is a cell with nothing of the colour in it.
+export function showsText(pixels, row, column, text, colour) {
+  for (const character of text) {
+    const width = character.codePointAt(0) > 0xff ? 2 : 1;
+    if (character === " " || character === "\u3000") {
+      for (let y = 0; y < 16; ++y)
+        for (let x = 0; x < width * 8; ++x)
+          if (pixels[((row - 1) * 16 + y) * 640 + (column - 1) * 8 + x] === colour) return false;
+    } else if (!cellScore(pixels, row, column, character, colour).matches) {
+      return false;
+    }
+    column += width;
+  }
+  return true;
+}
+
+// The full-width digit that a dial's cells show in black over the lock's
+// light window: every dot of the digit black and the best share of the
+// rest not black. Null when no digit has all its dots.
+export function dialDigit(pixels, column) {
+  let best = null;
+  for (let digit = 0; digit <= 9; ++digit) {
+    const score = cellScore(pixels, 15, column, String.fromCodePoint(0xff10 + digit), 0x000000);
+    if (score.lit !== score.dots) continue;
+    const share = score.clear / score.blanks;
+    if (best === null || share > best.share) best = { digit, share };
+  }
+  return best !== null && best.share > 0.9 ? best.digit : null;
+}
+
+export const dialColumns = [34, 38, 42, 46];
+
+export function dials(pixels) {
+  return dialColumns.map((column) => dialDigit(pixels, column));
+}
+
+// The count of pixels of a colour inside a rectangle, both corners included.
+export function countColour(pixels, x1, y1, x2, y2, colour) {
+  let count = 0;
+  for (let y = y1; y <= y2; ++y)
+    for (let x = x1; x <= x2; ++x) if (pixels[y * 640 + x] === colour) ++count;
+  return count;
+}
