@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 # What building and playing need, and what the tests need on top.
 BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont)
-TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox)
+TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

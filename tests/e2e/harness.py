@@ -1,0 +1,610 @@
+"""Drives the real bax binary as a player meets it: its own X server, real
+key events, screenshots of the window and the sound it hands to the device.
+
+    with harness.XServer() as x, harness.Bax(x, ["1234"]) as bax:
+        bax.wait_for_dials([2, 3, 4, 5])
+        bax.key("Down")
+        ...
+        assert bax.wait_exit() == 0
+
+Standard library only. It runs Xvfb, xset, xdotool and ImageMagick's import,
+and talks to the X server through libX11 (ctypes) for the one thing those
+tools cannot do: ask the window to close as a window manager would.
+
+Everything that waits has a time limit and raises HarnessError (an
+AssertionError, so a test reports it as a failure) when it runs out.
+
+Settings from the environment:
+    BAX_E2E_BINARY     the bax to run (default: bax on PATH)
+    BAX_E2E_REFERENCE  the e2e_reference helper, for the picture and glyphs
+    BAX_E2E_KEEP       1: keep each run's files (screens, sound, stderr)
+"""
+
+import array
+import ctypes
+import ctypes.util
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SAMPLE_RATE = 48000
+WIDTH, HEIGHT = 640, 400
+
+# The four dial digits: full-width glyphs in text row 15, columns 34, 38, 42, 46.
+DIAL_CELLS = [(264, 224), (296, 224), (328, 224), (360, 224)]
+CELL_WIDTH, CELL_HEIGHT = 16, 16
+
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def binary():
+    return os.environ.get("BAX_E2E_BINARY") or shutil.which("bax") or "bax"
+
+
+def _keep():
+    return os.environ.get("BAX_E2E_KEEP") == "1"
+
+
+def wait_until(condition, timeout, what, interval=0.02):
+    """Calls condition() until it returns something true, and returns that."""
+    end = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() >= end:
+            raise HarnessError(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+def _run(command, timeout=10, env=None, check=True):
+    try:
+        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise HarnessError(f"{command[0]} did not finish within {timeout:g} s") from None
+    if check and done.returncode != 0:
+        raise HarnessError(f"{' '.join(command)} failed ({done.returncode}): "
+                           f"{done.stderr.decode(errors='replace').strip()}")
+    return done
+
+
+# --- Images -----------------------------------------------------------------
+
+class Image:
+    """RGB pixels, 3 bytes each, rows top to bottom."""
+
+    def __init__(self, width, height, data):
+        if len(data) != width * height * 3:
+            raise HarnessError(f"a {width}x{height} image needs {width * height * 3} bytes, "
+                               f"not {len(data)}")
+        self.width, self.height, self.data = width, height, bytes(data)
+
+    def __eq__(self, other):
+        return (isinstance(other, Image) and (self.width, self.height, self.data)
+                == (other.width, other.height, other.data))
+
+    def __hash__(self):
+        return hash((self.width, self.height, self.data))
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3]
+                for r in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def colours(self):
+        return {self.data[i:i + 3] for i in range(0, len(self.data), 3)}
+
+    def differences(self, other, limit=10):
+        """Up to `limit` (x, y, ours, theirs) where the two images differ."""
+        if (self.width, self.height) != (other.width, other.height):
+            raise HarnessError(f"{self.width}x{self.height} against {other.width}x{other.height}")
+        found = []
+        for i in range(0, len(self.data), 3):
+            if self.data[i:i + 3] != other.data[i:i + 3]:
+                x, y = (i // 3) % self.width, (i // 3) // self.width
+                found.append((x, y, self.pixel(x, y), other.pixel(x, y)))
+                if len(found) == limit:
+                    break
+        return found
+
+    def with_dots(self, x0, y0, rows, colour):
+        """A copy with a 16-dot glyph's set dots painted in `colour`."""
+        data = bytearray(self.data)
+        for dy, bits in enumerate(rows):
+            for dx in range(16):
+                if bits & (0x8000 >> dx):
+                    i = ((y0 + dy) * self.width + x0 + dx) * 3
+                    data[i:i + 3] = bytes(colour)
+        return Image(self.width, self.height, data)
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data)
+
+
+def parse_ppm(blob):
+    """A binary PPM (P6) with 8-bit channels."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while pos < len(blob) and blob[pos:pos + 1].isspace():
+            pos += 1
+        if blob[pos:pos + 1] == b"#":
+            pos = blob.index(b"\n", pos)
+            continue
+        start = pos
+        while pos < len(blob) and not blob[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(blob[start:pos])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise HarnessError(f"not an 8-bit P6 image: {fields!r}")
+    width, height = int(fields[1]), int(fields[2])
+    return Image(width, height, blob[pos + 1:pos + 1 + width * height * 3])
+
+
+# --- What the machine itself draws ----------------------------------------------
+
+_reference = None
+
+
+def reference():
+    """(picture, glyphs): the screen holding only the lock picture, as the
+    machine composes it from the program's DATA, and the full-width glyphs
+    by name ("0"-"9", "B", "A", "X", "[", "]"), 16 rows of 16 bits each."""
+    global _reference
+    if _reference is None:
+        helper = os.environ.get("BAX_E2E_REFERENCE")
+        if not helper:
+            raise HarnessError("BAX_E2E_REFERENCE names no e2e_reference helper")
+        with tempfile.TemporaryDirectory(prefix="bax-ref-") as tmp:
+            path = os.path.join(tmp, "picture.ppm")
+            done = _run([helper, path], timeout=30)
+            with open(path, "rb") as f:
+                picture = parse_ppm(f.read())
+        glyphs = {}
+        for line in done.stdout.decode().splitlines():
+            name, *rows = line.split()
+            glyphs[name] = [int(r, 16) for r in rows]
+        _reference = (picture, glyphs)
+    return _reference
+
+
+def dial_screen(digits):
+    """The screen of the dial loop: the picture with the digits in black."""
+    picture, glyphs = reference()
+    for (x, y), digit in zip(DIAL_CELLS, digits):
+        picture = picture.with_dots(x, y, glyphs[str(digit)], BLACK)
+    return picture
+
+
+def cell_dots(image, x0, y0, colour):
+    """The 16 x 16 cell at (x0, y0) as glyph rows: bits where it is `colour`."""
+    rows = []
+    for y in range(y0, y0 + CELL_HEIGHT):
+        bits = 0
+        for x in range(x0, x0 + CELL_WIDTH):
+            if image.pixel(x, y) == colour:
+                bits |= 0x8000 >> (x - x0)
+        rows.append(bits)
+    return rows
+
+
+def shows_glyph(image, x0, y0, name, colour=WHITE):
+    """Whether the cell at (x0, y0) holds exactly that glyph in `colour` on black."""
+    _, glyphs = reference()
+    lit = cell_dots(image, x0, y0, colour)
+    dark = cell_dots(image, x0, y0, BLACK)
+    return lit == glyphs[name] and all(a | b == 0xFFFF for a, b in zip(lit, dark))
+
+
+# The title stands in text row 12 from column 32; while the picture loads,
+# step by step (0-7), a bracket closes in on it from each side.
+TITLE_Y = 176
+TITLE_STEPS = 8
+
+
+def bracket_columns(step):
+    """The text columns (1-80) of the left and right bracket at a step."""
+    return 32 + step, 48 - step
+
+
+def title_step(image):
+    """The loading step (0-7) the title screen shows, or None when it is not
+    the title with both brackets at one step."""
+    for step in range(TITLE_STEPS):
+        left, right = bracket_columns(step)
+        if (shows_glyph(image, (left - 1) * 8, TITLE_Y, "[")
+                and shows_glyph(image, (right - 1) * 8, TITLE_Y, "]")):
+            return step
+    return None
+
+
+def read_dials(image):
+    """The four dial digits off a screenshot at scale 1: each an int, or None
+    where the cell is not exactly the lock picture with one digit in black
+    over it (the digits' cells take in a few dots of the windows' edges)."""
+    picture, glyphs = reference()
+    digits = []
+    for x0, y0 in DIAL_CELLS:
+        cell = image.crop(x0, y0, CELL_WIDTH, CELL_HEIGHT)
+        under = picture.crop(x0, y0, CELL_WIDTH, CELL_HEIGHT)
+        found = None
+        for d in range(10):
+            if cell == under.with_dots(0, 0, glyphs[str(d)], BLACK):
+                found = d
+        digits.append(found)
+    return digits
+
+
+# --- Sound --------------------------------------------------------------------
+
+def read_samples(path):
+    """The signed 16-bit mono samples SDL's disk driver wrote (native order)."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    samples = array.array("h")
+    samples.frombytes(blob[:len(blob) // 2 * 2])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return samples
+
+
+def tones(samples):
+    """Every stretch of sound, as (first sample, length, frequency in Hz).
+
+    The beeper's square wave is never 0 while it sounds and exactly 0 in a
+    silence, so a tone is a run of non-zero samples; its frequency comes from
+    its whole half-periods (runs of one sign)."""
+    found = []
+    i, n = 0, len(samples)
+    while i < n:
+        if samples[i] == 0:
+            i += 1
+            continue
+        start = i
+        halves = []
+        run_start = i
+        while i < n and samples[i] != 0:
+            if (samples[i] > 0) != (samples[run_start] > 0):
+                halves.append(i - run_start)
+                run_start = i
+            i += 1
+        frequency = SAMPLE_RATE / (2 * sum(halves) / len(halves)) if halves else 0.0
+        found.append((start, i - start, frequency))
+    return found
+
+
+# --- The X server --------------------------------------------------------------
+
+class _Xlib:
+    """The few libX11 calls the command-line tools do not offer."""
+
+    ClientMessage = 33
+
+    class _ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class _Event(ctypes.Union):
+        pass
+
+    _Event._fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    def __init__(self):
+        name = ctypes.util.find_library("X11") or "libX11.so.6"
+        x = ctypes.CDLL(name)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x = x
+
+    def request_close(self, display, window):
+        """What a window manager sends when the player closes the window:
+        a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
+        x = self.x
+        dpy = x.XOpenDisplay(display.encode())
+        if not dpy:
+            raise HarnessError(f"cannot open X display {display}")
+        try:
+            event = _Xlib._Event()
+            message = event.xclient
+            message.type = self.ClientMessage
+            message.window = window
+            message.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+            message.format = 32
+            message.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+            message.data[1] = 0  # CurrentTime
+            if x.XSendEvent(dpy, window, 0, 0, ctypes.byref(event)) == 0:
+                raise HarnessError("XSendEvent refused the close request")
+            x.XSync(dpy, 0)
+        finally:
+            x.XCloseDisplay(dpy)
+
+
+_xlib = None
+
+
+def xlib():
+    global _xlib
+    if _xlib is None:
+        _xlib = _Xlib()
+    return _xlib
+
+
+class XServer:
+    """An Xvfb of its own, on the first free display number, key repeat off."""
+
+    def __init__(self, size="1024x768x24", timeout=20):
+        for tool in ("Xvfb", "xset", "xdotool", "import"):
+            if shutil.which(tool) is None:
+                raise HarnessError(f"{tool} is not installed (./build.sh install-test-tools)")
+        self.log = tempfile.TemporaryFile(prefix="bax-xvfb-")
+        read, write = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", size,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=self.log,
+                stderr=subprocess.STDOUT)
+        finally:
+            os.close(write)
+        try:
+            number = b""
+            end = time.monotonic() + timeout
+            while not number.endswith(b"\n"):
+                left = end - time.monotonic()
+                if left <= 0 or not select.select([read], [], [], left)[0]:
+                    raise HarnessError(f"Xvfb gave no display number within {timeout} s"
+                                       f"{self._log_text()}")
+                chunk = os.read(read, 64)
+                if not chunk:
+                    raise HarnessError(f"Xvfb ended before it was ready{self._log_text()}")
+                number += chunk
+            self.display = ":" + number.decode().strip()
+            self.keys_used = set()
+            self.env = dict(os.environ, DISPLAY=self.display)
+            # A key held down by a slow machine must not repeat and turn a dial twice.
+            wait_until(self._repeat_is_off, 10, "xset r off to take")
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read)
+
+    def release_keys(self):
+        """Lets go of every key a test pressed, as far as the server knows."""
+        if self.keys_used:
+            _run(["xdotool", "keyup", *sorted(self.keys_used)], env=self.env)
+
+    def _repeat_is_off(self):
+        _run(["xset", "r", "off"], env=self.env)
+        query = _run(["xset", "q"], env=self.env).stdout.decode()
+        return "auto repeat:  off" in query
+
+    def _log_text(self):
+        self.log.seek(0)
+        text = self.log.read().decode(errors="replace").strip()
+        return f": {text}" if text else ""
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+        self.log.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# --- bax ----------------------------------------------------------------------
+
+class Bax:
+    """One run of bax on `xserver`.
+
+    sound: "disk" records to a file of its own (see samples()); any other
+    string is given to SDL as its audio driver; None leaves SDL's choice.
+    env: more variables, overriding the harness's (a value of None removes one).
+    """
+
+    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1):
+        self.xserver = xserver
+        self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
+        self.sound_file = os.path.join(self.dir, "sound.raw")
+        run_env = {k: v for k, v in xserver.env.items()
+                   if not k.startswith(("BAX_", "SDL_")) and k != "WAYLAND_DISPLAY"}
+        run_env.update(SDL_VIDEODRIVER="x11", BAX_SCALE=str(scale))
+        if fast:
+            run_env["BAX_FAST"] = "1"
+        if sound == "disk":
+            run_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.sound_file)
+        elif sound is not None:
+            run_env["SDL_AUDIODRIVER"] = sound
+        for key, value in (env or {}).items():
+            if value is None:
+                run_env.pop(key, None)
+            else:
+                run_env[key] = value
+        self.env = run_env
+        # A key left down by an earlier run on this server would make the
+        # new window drop its first press.
+        xserver.release_keys()
+        self._out = open(os.path.join(self.dir, "stdout"), "wb")
+        self._err = open(os.path.join(self.dir, "stderr"), "wb")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([binary(), *args], env=run_env, stdin=subprocess.DEVNULL,
+                                        stdout=self._out, stderr=self._err)
+        self._window = None
+        self.shots = 0
+
+    # The window.
+
+    def window(self, timeout=20):
+        """The id of bax's mapped window named BAX (found once, then kept)."""
+        if self._window is None:
+            def find():
+                self._check_running("its window opened")
+                done = _run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                             "--name", "^BAX$"], env=self.xserver.env, check=False)
+                ids = done.stdout.split()
+                return int(ids[0]) if done.returncode == 0 and ids else None
+            self._window = wait_until(find, timeout, "bax's window", interval=0.05)
+        return self._window
+
+    def screenshot(self, timeout=10):
+        """The window's pixels now, as an Image."""
+        window = self.window()
+
+        def grab():
+            done = _run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                        env=self.xserver.env, check=False)
+            return parse_ppm(done.stdout) if done.returncode == 0 and done.stdout else None
+        image = wait_until(grab, timeout, "a screenshot of the window")
+        self.shots += 1
+        if _keep():
+            image.save(os.path.join(self.dir, f"screen-{self.shots:03d}.ppm"))
+        return image
+
+    def wait_for_screen(self, condition, timeout, what):
+        """The first screenshot that satisfies condition(image) and is seen
+        twice running: a new window can show what was there before it drew."""
+        previous = [None]
+
+        def look():
+            self._check_running(what)
+            image = self.screenshot()
+            steady = image == previous[0]
+            previous[0] = image
+            return image if steady and condition(image) else None
+        try:
+            return wait_until(look, timeout, what, interval=0)
+        except HarnessError as error:
+            if previous[0] is not None:
+                raise HarnessError(f"{error}; the last screen read {read_dials(previous[0])}"
+                                   f"{self._stderr_note()}") from None
+            raise
+
+    def wait_for_dials(self, digits, timeout=20):
+        digits = list(digits)
+        return self.wait_for_screen(lambda image: read_dials(image) == digits, timeout,
+                                    f"the dials to read {digits}")
+
+    def wait_for_title(self, timeout=20):
+        """The first title screen seen (see title_step)."""
+        return self.wait_for_screen(lambda image: title_step(image) is not None, timeout,
+                                    "the title")
+
+    def wait_for_play(self, timeout=20):
+        """The first screen of the dial loop: every dial cell reads a digit."""
+        return self.wait_for_screen(lambda image: None not in read_dials(image), timeout,
+                                    "the dials")
+
+    def key(self, *names, delay=None):
+        """Presses and releases keys in order (xdotool key names: Up, Down,
+        Left, Right), `delay` ms apart (xdotool's default: 12). Keys that
+        find the window gone because the run has just ended are no error."""
+        spacing = [] if delay is None else ["--delay", str(delay)]
+        self.xserver.keys_used.update(names)
+        done = _run(["xdotool", "key", "--window", str(self.window()), *spacing, *names],
+                    env=self.xserver.env, check=False)
+        if done.returncode != 0:
+            # The server may be left holding a key down, which the next
+            # window would take as held: let go of them all.
+            self.xserver.release_keys()
+            try:
+                self.process.wait(timeout=2)
+            except subprocess.TimeoutExpired:
+                raise HarnessError(f"xdotool key {' '.join(names)} failed: "
+                                   f"{done.stderr.decode(errors='replace').strip()}") from None
+
+    def request_close(self):
+        """Asks the window to close, as a window manager does for the player."""
+        xlib().request_close(self.xserver.display, self.window())
+
+    def send_signal(self, number):
+        self.process.send_signal(number)
+
+    # The process.
+
+    def running(self):
+        return self.process.poll() is None
+
+    def _check_running(self, what):
+        if not self.running():
+            raise HarnessError(f"bax ended with status {self.process.returncode} before "
+                               f"{what}{self._stderr_note()}")
+
+    def wait_exit(self, timeout=10):
+        """The exit status; fails (and ends bax) when it is still running then."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise HarnessError(f"bax was still running {timeout:g} s later"
+                               f"{self._stderr_note()}") from None
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+    def stderr(self):
+        self._err.flush()
+        with open(os.path.join(self.dir, "stderr"), "rb") as f:
+            text = f.read().decode(errors="replace")
+        # SDL's disk driver announces itself; that is SDL's, not bax's.
+        return "\n".join(line for line in text.splitlines()
+                         if "SDL disk i/o audio driver" not in line
+                         and not line.startswith("CRITICAL:  Writing to file"))
+
+    def _stderr_note(self):
+        text = self.stderr().strip()
+        return f"; bax said: {text}" if text else ""
+
+    def samples(self):
+        """Every sample bax handed to the disk driver so far."""
+        if not os.path.exists(self.sound_file):
+            return array.array("h")
+        return read_samples(self.sound_file)
+
+    def close(self):
+        self.kill()
+        self._out.close()
+        self._err.close()
+        if not _keep():
+            shutil.rmtree(self.dir, ignore_errors=True)
+        else:
+            print(f"bax's files kept in {self.dir}", file=sys.stderr)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -1,0 +1,113 @@
+"""`bax 1234` from the first frame to the end of the run, as a player sees it:
+the title while the picture loads, the lock with its dials, the seven keys
+that open it, the opened lock, and status 0, without a sound."""
+
+import time
+import unittest
+
+import harness
+from harness import BLACK, WHITE
+
+# The lock's bar runs along these rows; opening the lock moves it to the left.
+BAR_ROWS = range(124, 140)
+PICTURE_LEFT, BAR_RIGHT_END = 218, 402
+
+# The keys that open `bax 1234`, with the dials a turn leaves.
+SOLVE = [("Down", [1, 3, 4, 5]), ("Right", None), ("Down", [1, 2, 4, 5]), ("Right", None),
+         ("Down", [1, 2, 3, 5]), ("Right", None), ("Down", [1, 2, 3, 4])]
+
+
+def rows_equal(a, b, rows):
+    return all(a.crop(0, y, a.width, 1) == b.crop(0, y, b.width, 1) for y in rows)
+
+
+class PlayTest(unittest.TestCase):
+    def setUp(self):
+        self.x = harness.XServer()
+        self.addCleanup(self.x.close)
+        self.bax = harness.Bax(self.x, ["1234"])
+        self.addCleanup(self.bax.close)
+
+    def check_title(self):
+        """Every screen until the picture: the title in white, the brackets
+        closing in step by step. Returns the first screen of the lock."""
+        bax = self.bax
+        bax.wait_for_title()
+        steps, seen = [], None
+        end = time.monotonic() + 30
+        while time.monotonic() < end:
+            image = bax.screenshot()
+            if image == seen:
+                continue
+            seen = image
+            step = harness.title_step(image)
+            if step is None:
+                break
+            self.assertLessEqual(image.colours(), {bytes(BLACK), bytes(WHITE)},
+                                 f"the title at step {step} is not white on black")
+            if not steps or steps[-1] != step:
+                steps.append(step)
+            # The letters stand until a bracket reaches their cells.
+            left, right = harness.bracket_columns(step)
+            for letter, column in (("B", 37), ("A", 40), ("X", 43)):
+                if left + 1 < column and column + 1 < right:
+                    self.assertTrue(harness.shows_glyph(image, (column - 1) * 8, harness.TITLE_Y,
+                                                        letter),
+                                    f"no {letter} in the title at step {step}")
+            # The version and the makers' line below it.
+            self.assertTrue(any(image.crop(240, 208, 160, 32).colours() - {bytes(BLACK)}),
+                            "nothing written under the title")
+        else:
+            self.fail("the title never gave way to the lock")
+        self.assertEqual(steps, sorted(steps), "the brackets moved back out")
+        self.assertGreaterEqual(len(steps), 2, f"the brackets were seen at steps {steps} only")
+
+    def test_title_lock_solve_and_end(self):
+        bax = self.bax
+        self.check_title()
+
+        picture, _ = harness.reference()
+        self.assertEqual(picture.colours(), {bytes(BLACK), bytes(WHITE)})
+        closed = bax.wait_for_dials([2, 3, 4, 5])
+        self.assertEqual(closed.differences(harness.dial_screen([2, 3, 4, 5])), [],
+                         "the lock is not the picture at its place with the dials 2 3 4 5")
+
+        # Six of the seven keys: three dials turned down, the lock still shut.
+        for key, dials in SOLVE[:-1]:
+            bax.key(key)
+            if dials:
+                bax.wait_for_dials(dials)
+        time.sleep(0.5)
+        self.assertTrue(bax.running(), "the run ended a key early")
+        almost = bax.screenshot()
+        self.assertEqual(almost.differences(harness.dial_screen([1, 2, 3, 5])), [],
+                         "the lock changed before its last key")
+
+        # The seventh opens it: the bar's right end goes and the bar slides left.
+        bax.key(SOLVE[-1][0])
+        pressed = time.monotonic()
+        solved = harness.dial_screen(SOLVE[-1][1])
+
+        def opened(image):
+            if harness.read_dials(image) != SOLVE[-1][1]:
+                return False
+            bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
+            return (rows_equal(image, solved, [y for y in range(image.height)
+                                               if y not in BAR_ROWS])
+                    and bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END,
+                                 bar.height).colours() == {bytes(BLACK)}
+                    and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
+        bax.wait_for_screen(opened, 10, "the opened lock")
+        status = bax.wait_exit(timeout=15)
+        stayed = time.monotonic() - pressed
+        self.assertEqual(status, 0)
+        self.assertGreater(stayed, 0.8, "the opened lock did not stay about a second")
+        self.assertEqual(bax.stderr().strip(), "")
+
+        samples = bax.samples()
+        self.assertGreater(len(samples), harness.SAMPLE_RATE, "the sound device hardly ran")
+        self.assertEqual(harness.tones(samples), [], "a lock with a command line made a sound")
+
+
+if __name__ == "__main__":
+    unittest.main()
