@@ -342,7 +342,7 @@ TEST_F(ScreenTest, TextServicesRefuseArgumentsOutOfRange) {
         EXPECT_EQ(Outcome(body), kIllegal);
     }
     for (auto [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {24, 80}, {1, 80}, {24, 1}}) {
-        EXPECT_EQ(Outcome([&] { MoveCursor(row, column); }), kRan);
+        EXPECT_EQ(Outcome([row = row, column = column] { MoveCursor(row, column); }), kRan);
         ExpectCursor(row, column);
     }
     for (int colour = 0; colour <= 31; ++colour) EXPECT_EQ(Outcome([&] { SetTextColour(colour); }), kRan);

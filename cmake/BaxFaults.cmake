@@ -1,0 +1,35 @@
+# The fault tests: fuzz targets, the replay of their corpora, the valgrind
+# run of a whole game, and the fault tests that need a binary of their own.
+set(BAX_FUZZ_TARGETS tones text command image)
+set(BAX_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz test runs, in seconds")
+
+if(BAX_FUZZ)
+  # Every target a fuzzer of its own; each CTest test runs one for
+  # BAX_FUZZ_SECONDS from its committed corpus, keeping what it finds in the
+  # build tree (the committed corpus is only read).
+  add_custom_target(bax_fuzzers)
+  foreach(name IN LISTS BAX_FUZZ_TARGETS)
+    add_executable(fuzz_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE bax_game)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(bax_fuzzers fuzz_${name})
+    set(found "${CMAKE_BINARY_DIR}/fuzz/${name}")
+    file(MAKE_DIRECTORY "${found}/corpus" "${found}/crashes")
+    add_test(NAME fuzz.${name}
+      COMMAND fuzz_${name} -max_total_time=${BAX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+              -max_len=4096 -close_fd_mask=3 -print_final_stats=1
+              -artifact_prefix=${found}/crashes/
+              ${found}/corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    math(EXPR limit "${BAX_FUZZ_SECONDS} * 3 + 120")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+  endforeach()
+elseif(BAX_TESTS)
+  # Without libFuzzer the same targets replay the committed corpora once,
+  # so that every input that ever found a fault stays an ordinary test.
+  foreach(name IN LISTS BAX_FUZZ_TARGETS)
+    add_executable(replay_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp fuzz/replay_main.cpp)
+    target_link_libraries(replay_${name} PRIVATE bax_game)
+    add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS faults)
+  endforeach()
+endif()

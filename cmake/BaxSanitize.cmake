@@ -1,0 +1,24 @@
+# Instrumented builds, for catching memory and arithmetic faults.
+#
+#   BAX_SANITIZE=ON  every target built with AddressSanitizer (LeakSanitizer
+#                    included) and UndefinedBehaviorSanitizer; the first fault
+#                    ends the process.
+#   BAX_FUZZ=ON      the same, plus libFuzzer's coverage on every target and
+#                    the fuzz targets under fuzz/ (see cmake/BaxFaults.cmake).
+#
+# Both want clang: configure with CC=clang CXX=clang++.
+option(BAX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(BAX_FUZZ "Build the libFuzzer targets (implies BAX_SANITIZE)" OFF)
+
+if(BAX_SANITIZE OR BAX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "BAX_SANITIZE and BAX_FUZZ need clang: configure with CXX=clang++")
+  endif()
+  set(BAX_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer -fno-optimize-sibling-calls)
+  add_compile_options(${BAX_SANITIZERS})
+  add_link_options(-fsanitize=address,undefined)
+  if(BAX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
