@@ -181,10 +181,10 @@ pc98::TimeOfDay SdlHost::Clock() {
 
 void SdlHost::Wait(double deadline) {
     // Every look at the queue costs a round of reads from the X server, and
-    // the dial loop waits sixty times a second. A wait that ended with nothing
-    // a moment ago leaves nothing to look at; SDL's own sleep still sees what
-    // arrives. Now and then a full look all the same, for the signals SDL
-    // turns into SDL_QUIT there.
+    // the dial loop waits sixty times a second. When the last wait ended a
+    // moment ago with nothing, there is nothing to look at yet: SDL's sleep
+    // below still sees whatever arrives. A full look at least every tenth of
+    // a second all the same, so that nothing lies unseen for long.
     bool key = false;
     if (!quiet_ || Now() - lastLook_ >= kLookInterval) key = HandleEvents();
     quiet_ = false;
