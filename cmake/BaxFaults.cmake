@@ -33,3 +33,29 @@ elseif(BAX_TESTS)
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS faults)
   endforeach()
 endif()
+
+if(BAX_TESTS)
+  # The picture buffer refused: a test program with its own operator new.
+  add_executable(bax_memory_tests tests/memory/out_of_memory_test.cpp tests/support/test_host.cpp)
+  target_link_libraries(bax_memory_tests PRIVATE bax_game GTest::gtest_main)
+  target_include_directories(bax_memory_tests PRIVATE tests)
+  gtest_discover_tests(bax_memory_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS faults)
+endif()
+
+if(BAX_TESTS AND NOT (BAX_SANITIZE OR BAX_FUZZ))
+  # A whole game under valgrind's memcheck: no error, and no block of ours
+  # lost for good. Valgrind cannot watch a sanitized program, so only here.
+  add_executable(bax_scripted_game tests/valgrind/scripted_game.cpp tests/support/test_host.cpp)
+  target_link_libraries(bax_scripted_game PRIVATE bax_game)
+  target_include_directories(bax_scripted_game PRIVATE tests)
+  find_program(BAX_VALGRIND valgrind)
+  if(BAX_VALGRIND)
+    add_test(NAME valgrind.scripted_game
+      COMMAND ${BAX_VALGRIND} --tool=memcheck --error-exitcode=1 --leak-check=full
+              --errors-for-leak-kinds=definite --show-leak-kinds=definite --track-origins=yes
+              $<TARGET_FILE:bax_scripted_game>)
+    set_tests_properties(valgrind.scripted_game PROPERTIES LABELS "valgrind;faults" TIMEOUT 600)
+  else()
+    message(WARNING "valgrind not found: the memcheck test is left out (./build.sh install-test-tools)")
+  endif()
+endif()

@@ -21,4 +21,10 @@ if(BAX_SANITIZE OR BAX_FUZZ)
   if(BAX_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
   endif()
+  # The sanitizers' default settings and the leak suppressions, linked into
+  # every program from here on.
+  add_library(bax_sanitizer_options OBJECT tests/sanitize/options.cpp)
+  target_compile_definitions(bax_sanitizer_options PRIVATE
+    BAX_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/sanitize/lsan.supp")
+  link_libraries(bax_sanitizer_options)
 endif()

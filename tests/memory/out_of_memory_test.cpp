@@ -1,0 +1,95 @@
+// No memory for the lock picture. This program replaces the global operator
+// new with one that can be told to refuse a single request of a given size,
+// so that the title's picture buffer (3983 32-bit values) can be made to fail
+// as it would on a machine whose memory is full. It is a program of its own
+// so that no other test runs with the replacement.
+#include <gtest/gtest.h>
+
+#include "game/lock.h"
+#include "platform/data.h"
+#include "platform/end.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/tones.h"
+#include "support/test_host.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The size of the one request to refuse; 0 refuses none.
+std::atomic<std::size_t> refused{0};
+
+void* Allocate(std::size_t size) {
+    std::size_t wanted = size;
+    if (size != 0 && refused.compare_exchange_strong(wanted, 0)) throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr std::size_t kPictureBytes = 3983 * sizeof(std::int32_t);
+const std::string kReport = "メモリが足りません(ERR=7)\n";
+
+TEST(OutOfMemory, TheRefusalHitsOnlyTheSizeAskedForAndOnlyOnce) {
+    // Called by name, as a new-expression may be optimised away.
+    refused = kPictureBytes;
+    EXPECT_NO_THROW(::operator delete(::operator new(kPictureBytes - 1)));
+    EXPECT_THROW(::operator delete(::operator new(kPictureBytes)), std::bad_alloc);
+    EXPECT_NO_THROW(::operator delete(::operator new(kPictureBytes)));
+}
+
+TEST(OutOfMemory, NoRoomForThePictureEndsTheRunWithTheReport) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"a random lock, clicking", {}},
+        {"the lock of the command line, silent", {"1234"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost host;
+        host.script = {pc98::kKeyDown};
+        testing::internal::CaptureStderr();
+        refused = kPictureBytes;
+        const int status = RunUntilEnd([&] { RunProgram(c.arguments); });
+        const bool hit = refused == 0;
+        refused = 0;
+        const std::string report = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(hit) << "the picture buffer was never asked for";
+        EXPECT_EQ(status, pc98::kErrorStatus);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(report, kReport) << "one line, the machine's report";
+        // The title never showed, and no key was read.
+        EXPECT_EQ(pc98::TheScreen().At(12, 37).code, ' ');
+        EXPECT_EQ(host.script.size(), 1u);
+        EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
+    }
+}
+
+TEST(OutOfMemory, WithTheMemoryThereTheSameRunGoesOn) {
+    // The control: nothing refused, and the title reads its picture.
+    TestHost host;
+    host.patience = 0.5;
+    testing::internal::CaptureStderr();
+    const std::vector<std::string> arguments = {"1234"};
+    EXPECT_THROW(RunProgram(arguments), OutOfKeys);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(pc98::TheScreen().At(15, 34).code, 0x8251) << "the first dial shows 2";
+}
+
+}  // namespace

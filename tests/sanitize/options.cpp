@@ -1,0 +1,18 @@
+// The sanitizers' settings, built into every program of an instrumented
+// build, so that a program started by hand or by a test script behaves as
+// under CTest. A variable of the same name in the environment still wins.
+extern "C" {
+
+const char* __asan_default_options() {
+    return "detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:"
+           "strict_init_order=1:strict_string_checks=1";
+}
+
+// Leaks inside the system's libraries (the X client library, the graphics
+// and sound drivers SDL loads) are theirs, not the game's: suppressed by
+// library in the committed file, and nothing else.
+const char* __lsan_default_options() { return "suppressions=" BAX_LSAN_SUPPRESSIONS ":print_suppressions=0"; }
+
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+}  // extern "C"
