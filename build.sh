@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 # What building and playing need, and what the tests need on top.
 BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont)
-TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3)
+TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -31,6 +31,18 @@ build() {
     cmake --build build -j "$jobs"
 }
 
+# The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then each fuzz target for BAX_FUZZ_SECONDS (default 60), all at once.
+test_sanitized() {
+    CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_SANITIZE=ON >/dev/null
+    cmake --build build-sanitize -j "$jobs"
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_FUZZ=ON -DBAX_TESTS=OFF \
+        -DBAX_FUZZ_SECONDS="${BAX_FUZZ_SECONDS:-60}" >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target bax_fuzzers
+    (cd build-fuzz && ctest --output-on-failure -L fuzz -j 4)
+}
+
 case "${1:-}" in
     play)
         shift
@@ -42,6 +54,8 @@ case "${1:-}" in
         build
         cd build
         ctest --output-on-failure -j "$jobs"
+        cd ..
+        test_sanitized
         ;;
     install-test-tools)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -7,6 +7,7 @@ if(BAX_FUZZ)
   # Every target a fuzzer of its own; each CTest test runs one for
   # BAX_FUZZ_SECONDS from its committed corpus, keeping what it finds in the
   # build tree (the committed corpus is only read).
+  enable_testing()
   add_custom_target(bax_fuzzers)
   foreach(name IN LISTS BAX_FUZZ_TARGETS)
     add_executable(fuzz_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp)
