@@ -10,6 +10,8 @@ cd "$(dirname "$0")"
 # What building and playing need, and what the tests need on top.
 BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont)
 TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
+# The web page: Emscripten (whose optimiser needs acorn) and a browser.
+TEST_PACKAGES+=(emscripten node-acorn chromium)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -24,6 +26,13 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The web page's browser tests drive Chromium through playwright-core, at the
+# version web/package-lock.json holds.
+install_web_test_tools() {
+    command -v npm >/dev/null || install_missing nodejs npm
+    (cd web && npm ci --no-audit --no-fund)
 }
 
 build() {
@@ -59,6 +68,7 @@ case "${1:-}" in
         ;;
     install-test-tools)
         install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        install_web_test_tools
         ;;
     *)
         sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'

@@ -1,0 +1,311 @@
+// The web page in headless Chromium: the prompt, the title, the lock, the
+// keys, the solve, the end and the sound, read off the page and its canvas.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import {
+  countColour,
+  dials,
+  launchBrowser,
+  openGame,
+  readScreen,
+  screenWhen,
+  servePage,
+  showsText,
+  cellScore,
+} from "./support.mjs";
+
+const WHITE = 0xffffff;
+const BLACK = 0x000000;
+
+let server;
+let browser;
+
+before(async () => {
+  server = await servePage();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
+
+// The page's own account of itself (window.bax) and its notices.
+async function pageState(page) {
+  return page.evaluate(() => ({
+    ...window.bax,
+    prompt: document.getElementById("prompt").hidden ? null : document.getElementById("prompt").textContent,
+    endShown: !document.getElementById("end").hidden,
+    scrollX: window.scrollX,
+    scrollY: window.scrollY,
+  }));
+}
+
+// Two repaints of the page: whatever a key did is on the canvas by then.
+async function settle(page) {
+  await page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+  );
+}
+
+// Where the title's left bracket stands in row 12, or null.
+function leftBracketColumn(pixels) {
+  for (let column = 30; column <= 40; ++column)
+    if (cellScore(pixels, 12, column, "［", WHITE).matches) return column;
+  return null;
+}
+
+const titleShown = (pixels) =>
+  showsText(pixels, 12, 37, "Ｂ Ａ Ｘ", WHITE) &&
+  showsText(pixels, 14, 32, "     Ver.1.00     ", WHITE) &&
+  showsText(pixels, 15, 32, "QUIMBEL & ZEPH-lab", WHITE);
+
+// The bar's right end, which the opening lock takes away.
+const barEnd = [402, 124, 425, 139];
+// The piece beside the right post that slides out with the bar.
+const piece = [330, 124, 365, 139];
+
+describe("before the run", () => {
+  test("the page prompts for a key and fetches nothing but its own files", { timeout: 60_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const fetched = [];
+    page.on("request", (request) => fetched.push(request.url()));
+    await page.reload();
+    await page.waitForFunction(() => window.Module && window.Module.calledRun, null, { timeout: 30_000 });
+    // Left alone, the page waits: the run starts only for the player.
+    await page.waitForTimeout(500);
+    const state = await pageState(page);
+    assert.equal(state.prompt, "Press a key or click to start");
+    assert.equal(state.state, "prompt");
+    assert.equal(state.endShown, false);
+    assert.equal(countColour(await readScreen(page), 0, 0, 639, 399, BLACK), 640 * 400);
+    assert.deepEqual(
+      fetched.filter((url) => !url.startsWith(server.url) && !url.startsWith("data:")),
+      [],
+    );
+    assert.deepEqual([...new Set(fetched.map((url) => new URL(url).pathname))].sort(), [
+      "/bax.js",
+      "/bax.wasm",
+      "/index.html",
+    ]);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("the screen takes the largest whole scale that fits, in square sharp pixels", { timeout: 60_000 }, async () => {
+    // [viewport width, height, device pixel ratio, expected scale in device pixels]
+    const cases = [
+      [1300, 820, 1, 2],
+      [1280, 800, 1, 2],
+      [1279, 800, 1, 1],
+      [1300, 799, 1, 1],
+      [1920, 1280, 1, 3],
+      [700, 450, 2, 2],
+      [700, 450, 1.5, 1],
+      [1000, 700, 1.5, 2],
+    ];
+    for (const [width, height, ratio, scale] of cases) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      await page.goto(server.url + "index.html?1234", { timeout: 30_000 });
+      const box = await page.evaluate(() => {
+        const canvas = document.getElementById("screen");
+        const rect = canvas.getBoundingClientRect();
+        const root = document.documentElement;
+        return {
+          width: rect.width,
+          height: rect.height,
+          rendering: getComputedStyle(canvas).imageRendering,
+          scrolls: root.scrollWidth > innerWidth || root.scrollHeight > innerHeight,
+        };
+      });
+      const what = `${width} x ${height} at ${ratio}`;
+      assert.ok(Math.abs(box.width * ratio - 640 * scale) < 0.1, `${what}: width ${box.width}`);
+      assert.ok(Math.abs(box.height * ratio - 400 * scale) < 0.1, `${what}: height ${box.height}`);
+      assert.equal(box.rendering, "pixelated", what);
+      assert.equal(box.scrolls, false, what);
+      await context.close();
+    }
+  });
+});
+
+describe("a game of ?1234, from the prompt to the end", () => {
+  let page;
+  let context;
+  let problems;
+
+  before(async () => {
+    ({ page, context, problems } = await openGame(browser, server, "?1234"));
+  });
+  after(async () => {
+    await context?.close();
+  });
+
+  test("the first key starts the run and never reaches the game", { timeout: 30_000 }, async () => {
+    // Held, so that the key repeats too.
+    await page.keyboard.down("ArrowDown");
+    await page.keyboard.down("ArrowDown");
+    await page.keyboard.down("ArrowDown");
+    await page.keyboard.up("ArrowDown");
+    const state = await pageState(page);
+    assert.equal(state.state, "running");
+    assert.equal(state.prompt, null);
+  });
+
+  test("the title shows while the picture loads, its brackets closing in", { timeout: 30_000 }, async () => {
+    await screenWhen(page, titleShown, "the title");
+    const columns = [];
+    for (const deadline = Date.now() + 15_000; Date.now() < deadline; ) {
+      const pixels = await readScreen(page);
+      if (!titleShown(pixels)) break;
+      const column = leftBracketColumn(pixels);
+      if (column !== null && columns.at(-1) !== column) columns.push(column);
+    }
+    // The bracket steps right, one column for every 500 values read.
+    assert.ok(columns.length >= 3, `the bracket stood at ${columns}`);
+    assert.deepEqual(columns, [...columns].sort((a, b) => a - b));
+  });
+
+  test("the lock shows the dials 2, 3, 4, 5", { timeout: 30_000 }, async () => {
+    const pixels = await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    assert.ok(countColour(pixels, ...barEnd, WHITE) > 0, "the bar's end is there");
+    assert.ok(countColour(pixels, ...piece, WHITE) > 0, "the piece is there");
+    // The start key, had the game seen it, would have turned the first dial.
+    await page.waitForTimeout(300);
+    assert.deepEqual(dials(await readScreen(page)), [2, 3, 4, 5]);
+    // A combination on the command line keeps the lock silent.
+    const state = await pageState(page);
+    assert.equal(state.loudFrames, 0);
+  });
+
+  test("keys that are not the game's turn nothing, and the page holds still", { timeout: 30_000 }, async () => {
+    await page.evaluate(() => {
+      window.held = {};
+      addEventListener("keydown", (event) => {
+        window.held[event.code + (event.ctrlKey ? "+ctrl" : "") + (event.altKey ? "+alt" : "")] =
+          event.defaultPrevented;
+      });
+    });
+    const cdp = await context.newCDPSession(page);
+    // Numpad 8 with Num Lock off: the browser calls it an up arrow.
+    const numpadUpArrow = async () => {
+      const key = { code: "Numpad8", key: "ArrowUp", windowsVirtualKeyCode: 38, location: 3 };
+      await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...key });
+      await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+    };
+    const presses = [
+      ["Control+ArrowUp", () => page.keyboard.press("Control+ArrowUp")],
+      ["Alt+ArrowUp", () => page.keyboard.press("Alt+ArrowUp")],
+      ["Control+ArrowRight", () => page.keyboard.press("Control+ArrowRight")],
+      ["Alt+ArrowLeft", () => page.keyboard.press("Alt+ArrowLeft")],
+      ["Numpad8", () => page.keyboard.press("Numpad8")],
+      ["Numpad8 without Num Lock", numpadUpArrow],
+      ["Enter", () => page.keyboard.press("Enter")],
+      ["Escape", () => page.keyboard.press("Escape")],
+      ["F1", () => page.keyboard.press("F1")],
+    ];
+    for (const [what, press] of presses) {
+      await press();
+      await settle(page);
+      assert.deepEqual(dials(await readScreen(page)), [2, 3, 4, 5], what);
+    }
+    // The game was listening all along, still at its first dial: up turns it.
+    await page.keyboard.press("ArrowUp");
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up");
+    await page.keyboard.press("ArrowDown");
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "dial 1 turned back");
+
+    const held = await page.evaluate(() => window.held);
+    for (const code of ["ArrowUp+ctrl", "ArrowUp+alt", "ArrowRight+ctrl", "ArrowLeft+alt", "ArrowUp", "ArrowDown"])
+      assert.equal(held[code], true, `${code} was left to the browser`);
+    for (const code of ["Enter", "Escape", "F1", "Numpad8"])
+      assert.equal(held[code], true, `${code} was left to the browser`);
+    const state = await pageState(page);
+    assert.equal(state.state, "running");
+    assert.deepEqual([state.scrollX, state.scrollY], [0, 0]);
+  });
+
+  test("the seven-key solve opens the lock, and the run ends dark", { timeout: 30_000 }, async () => {
+    const steps = [
+      ["ArrowDown", [1, 3, 4, 5]],
+      ["ArrowRight", [1, 3, 4, 5]],
+      ["ArrowDown", [1, 2, 4, 5]],
+      ["ArrowRight", [1, 2, 4, 5]],
+      ["ArrowDown", [1, 2, 3, 5]],
+      ["ArrowRight", [1, 2, 3, 5]],
+    ];
+    for (const [key, expected] of steps) {
+      await page.keyboard.press(key);
+      await settle(page);
+      await screenWhen(page, sameDials(expected), `${expected} after ${key}`, 5_000);
+    }
+    await page.keyboard.press("ArrowDown");
+    const opened = await screenWhen(
+      page,
+      (pixels) => countColour(pixels, ...barEnd, WHITE) === 0,
+      "the opened lock",
+      5_000,
+    );
+    assert.deepEqual(dials(opened), [1, 2, 3, 4]);
+    assert.equal(countColour(opened, ...piece, WHITE), 0, "the piece has moved out");
+    assert.equal((await pageState(page)).state, "running", "the opened lock stays a while");
+    if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/opened.png` });
+
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
+    const state = await pageState(page);
+    assert.equal(state.status, 0);
+    assert.equal(state.endShown, true);
+    // As on the machine: the graphics go, and the black digits on black with them.
+    const end = await readScreen(page);
+    assert.equal(countColour(end, 0, 0, 639, 24 * 16 - 1, BLACK), 640 * 24 * 16);
+    assert.deepEqual(problems, []);
+  });
+
+  test("the end offers to play again", { timeout: 30_000 }, async () => {
+    const button = page.getByRole("button", { name: "Play again" });
+    assert.equal(await button.isVisible(), true);
+    if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/end.png` });
+    await button.click();
+    await page.waitForFunction(() => window.bax && window.bax.state === "prompt" && window.Module.calledRun, null, {
+      timeout: 20_000,
+    });
+    assert.equal((await pageState(page)).prompt, "Press a key or click to start");
+  });
+});
+
+describe("the command line is the address after ?", { concurrency: true }, () => {
+  // [query, the dials it starts with]
+  const cases = [
+    ["?%39%38%37%36", [0, 9, 8, 7]],
+    ["?12", [2, 3, 1, 1]],
+    ["?%20%207x", [8, 1, 1, 1]],
+    ["?abcd", [1, 1, 1, 1]],
+  ];
+  for (const [query, expected] of cases) {
+    test(query, { timeout: 30_000 }, async () => {
+      const { page, context } = await openGame(browser, server, query);
+      await page.mouse.click(20, 20);
+      await screenWhen(page, sameDials(expected), `${expected}`);
+      await context.close();
+    });
+  }
+});
+
+describe("sound", () => {
+  test("with no command line the title clicks eight times, two ticks a click", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "");
+    await page.keyboard.press("Space");
+    await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
+    // The last click may still be on its way out of the sound device.
+    await page.waitForFunction(() => window.bax.onsets >= 16, null, { timeout: 5_000 }).catch(() => {});
+    await page.waitForTimeout(300);
+    const state = await pageState(page);
+    assert.ok(state.soundFrames > 0, "the sound device never pulled");
+    assert.equal(state.onsets, 16);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});

@@ -1,0 +1,15 @@
+# The web page's tests, in the desktop build's test tree; included from the
+# top-level CMakeLists.txt where its tests are set up.
+#
+#   - the browser's keys, compared key by key with the desktop's (in bax_tests)
+#   - the page itself in headless Chromium, built first with Emscripten:
+#       ctest -L web
+#     skipped on a machine without Emscripten, except in CI.
+
+target_sources(bax_tests PRIVATE
+  "${CMAKE_SOURCE_DIR}/web/test/browser_keys_test.cpp"
+  "${CMAKE_SOURCE_DIR}/host/web/browser_keys.cpp")
+
+add_test(NAME web.page COMMAND bash "${CMAKE_SOURCE_DIR}/web/test/run.sh" "${CMAKE_BINARY_DIR}/web")
+# The time limit only stops a hung run; building and testing take a minute.
+set_tests_properties(web.page PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)
