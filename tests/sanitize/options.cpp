@@ -15,4 +15,10 @@ const char* __lsan_default_options() { return "suppressions=" BAX_LSAN_SUPPRESSI
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
+// SDL unloads the libraries it opened (the X client libraries, the GL
+// driver, D-Bus) when it quits, and a leak inside one of them would then be
+// reported from an unknown module that no suppression can name. The
+// instrumented programs keep every library loaded until the process ends.
+int dlclose(void*) { return 0; }
+
 }  // extern "C"
