@@ -45,7 +45,8 @@ build() {
 test_sanitized() {
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_SANITIZE=ON >/dev/null
     cmake --build build-sanitize -j "$jobs"
-    (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+    # The web page is Emscripten's build, not this one's: it ran with the first build.
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE web)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_FUZZ=ON -DBAX_TESTS=OFF \
         -DBAX_FUZZ_SECONDS="${BAX_FUZZ_SECONDS:-60}" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target bax_fuzzers
