@@ -24,6 +24,9 @@ EM_JS(void, bax_show, (const void* rgba, int bytes), {
     Module.bax.show(HEAPU8.subarray(rgba, rgba + bytes));
 });
 
+// True while the page's sound device is playing.
+EM_JS(int, bax_sound_running, (), { return Module.bax.soundRunning() ? 1 : 0; });
+
 // Sleeps until `ms` have passed, a key arrives or, if asked, the next
 // repaint. The run may end before the game sleeps again; its end is no error.
 EM_JS(void, bax_sleep, (double ms, int untilRepaint), {
@@ -43,10 +46,12 @@ namespace {
 
 WebHost* theHost = nullptr;
 
-// The page's sound may lag the clock by this much before the clock takes
-// over the tone queue: more than a sound device's buffers, less than a
-// pause a player would notice.
-constexpr double kSoundLag = 0.3;
+// How far the page's sound may fall behind the clock before the clock takes
+// over the tone queue: with no sound playing, time enough for a sound device
+// to start up without losing the first click; with sound, for the device to
+// catch up after the page was held up.
+constexpr double kSilentLag = 0.3;
+constexpr double kSoundLag = 1.0;
 
 // A key's names come over in here, `code` then `key`, each ending in a zero.
 char keyText[2][64];
@@ -124,7 +129,8 @@ void WebHost::Present() {
 }
 
 void WebHost::AdvanceSilentBeeper(double now) {
-    const auto due = static_cast<std::int64_t>(std::floor((now - start_ - kSoundLag) * pc98::kSampleRate));
+    const double lag = bax_sound_running() != 0 ? kSoundLag : kSilentLag;
+    const auto due = static_cast<std::int64_t>(std::floor((now - start_ - lag) * pc98::kSampleRate));
     if (due <= beeperFrames_) return;
     pc98::TheBeeper().Skip(static_cast<long>(due - beeperFrames_));
     beeperFrames_ = due;

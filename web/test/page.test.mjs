@@ -294,7 +294,7 @@ describe("the command line is the address after ?", { concurrency: true }, () =>
   }
 });
 
-describe("sound", () => {
+describe("sound", { concurrency: true }, () => {
   test("with no command line the title clicks eight times, two ticks a click", { timeout: 30_000 }, async () => {
     const { page, context, problems } = await openGame(browser, server, "");
     await page.keyboard.press("Space");
@@ -305,6 +305,25 @@ describe("sound", () => {
     const state = await pageState(page);
     assert.ok(state.soundFrames > 0, "the sound device never pulled");
     assert.equal(state.onsets, 16);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("a browser without Web Audio plays the game in silence", { timeout: 30_000 }, async () => {
+    const context = await browser.newContext({ viewport: { width: 1300, height: 820 } });
+    await context.addInitScript(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(String(error)));
+    await page.goto(server.url + "index.html?1234", { timeout: 30_000 });
+    await page.keyboard.press("Space");
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    await page.keyboard.press("ArrowUp");
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up");
+    assert.equal((await pageState(page)).soundFrames, 0);
     assert.deepEqual(problems, []);
     await context.close();
   });
