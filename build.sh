@@ -8,10 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and playing need, and what the tests need on top.
-BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont)
+BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont libpng-dev)
 TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
 # The web page: Emscripten (whose optimiser needs acorn) and a browser.
 TEST_PACKAGES+=(emscripten node-acorn chromium)
+# The install and package tests: the desktop entry's checker, groff for the
+# manual page, and file, which CPack asks about the program.
+TEST_PACKAGES+=(desktop-file-utils groff-base file)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -1,6 +1,7 @@
 #include "host/sdl_host.h"
 
 #include "host/keys.h"
+#include "host/screenshot.h"
 #include "platform/end.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -230,6 +231,11 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
             // Closing the window ends the run as the game's own end does.
             EndProgram();
         case SDL_KEYDOWN: {
+            // F12 is the host's screenshot key: the game never sees it.
+            if (event.key.keysym.sym == SDLK_F12) {
+                if (event.key.repeat == 0) TakeScreenshot();
+                return false;
+            }
             if (IsFullScreenToggle(event.key.keysym)) {
                 if (event.key.repeat == 0) ToggleFullScreen();
                 return false;

@@ -1,0 +1,125 @@
+# What `cmake --install` puts in place, and the Debian package CPack makes of
+# it (`cpack -G DEB` in the build folder):
+#
+#   <prefix>/games/bax                                the program (CMAKE_INSTALL_BINDIR)
+#   <prefix>/share/man/man6/bax.6.gz                  its manual page
+#   <prefix>/share/applications/bax.desktop           its desktop entry
+#   <prefix>/share/icons/hicolor/<n>x<n>/apps/bax.png its icon, n = 32, 64, 128, 256
+#   <prefix>/share/doc/bax/copyright                  whose work is in it, and under what terms
+#   <prefix>/share/doc/bax/copyright-unifont          the notice of the font the glyphs come from
+#
+# Tests (label "install"): the install tree's contents, and the package
+# installed and played under Xvfb.
+
+find_package(PNG REQUIRED)
+target_link_libraries(bax_host PUBLIC PNG::PNG)
+
+# --- The icon, drawn from the lock picture -----------------------------------
+
+set(BAX_ICON_SIZES 32 64 128 256)
+add_executable(make_icon tools/make_icon.cpp host/png_image.cpp)
+target_link_libraries(make_icon PRIVATE bax_game PNG::PNG)
+set(BAX_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
+set(BAX_ICON_FILES)
+foreach(size IN LISTS BAX_ICON_SIZES)
+  list(APPEND BAX_ICON_FILES "${BAX_ICON_DIR}/${size}/bax.png")
+endforeach()
+add_custom_command(
+  OUTPUT ${BAX_ICON_FILES}
+  COMMAND make_icon "${BAX_ICON_DIR}" ${BAX_ICON_SIZES}
+  DEPENDS make_icon
+  COMMENT "Drawing the icon from the lock picture")
+
+# --- The manual page ---------------------------------------------------------
+
+configure_file(dist/bax.6.in "${CMAKE_BINARY_DIR}/dist/bax.6" @ONLY)
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/dist/bax.6.gz"
+  COMMAND gzip -9 -n -c "${CMAKE_BINARY_DIR}/dist/bax.6" > "${CMAKE_BINARY_DIR}/dist/bax.6.gz"
+  DEPENDS "${CMAKE_BINARY_DIR}/dist/bax.6"
+  COMMENT "Compressing the manual page")
+
+add_custom_target(bax_dist ALL DEPENDS ${BAX_ICON_FILES} "${CMAKE_BINARY_DIR}/dist/bax.6.gz")
+
+# --- The README's pictures ---------------------------------------------------
+
+# `cmake --build <build> --target readme_screens` takes them again into docs/.
+add_executable(make_screens tools/make_screens.cpp host/png_image.cpp)
+target_link_libraries(make_screens PRIVATE bax_game PNG::PNG)
+add_custom_target(readme_screens
+  COMMAND make_screens "${CMAKE_SOURCE_DIR}/docs"
+  COMMENT "Taking the README's pictures of the game into docs/")
+
+# --- Installing ----------------------------------------------------------------
+
+# The font's notice, as Debian's unifont package ships it.
+set(BAX_UNIFONT_COPYRIGHT "/usr/share/doc/unifont/copyright" CACHE FILEPATH
+    "The copyright notice of GNU Unifont")
+if(NOT EXISTS "${BAX_UNIFONT_COPYRIGHT}")
+  message(FATAL_ERROR "${BAX_UNIFONT_COPYRIGHT} not found: install Debian's unifont package")
+endif()
+
+install(FILES "${CMAKE_BINARY_DIR}/dist/bax.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+foreach(size IN LISTS BAX_ICON_SIZES)
+  install(FILES "${BAX_ICON_DIR}/${size}/bax.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+install(FILES dist/copyright DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${BAX_UNIFONT_COPYRIGHT}" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+        RENAME copyright-unifont)
+
+# The desktop entry names the program by its full path, which is known only
+# when installing (`cmake --install --prefix` may move it).
+# Each install writes its own copy, so that installs running side by side
+# (a test's and a package's) never take each other's.
+install(CODE "
+  set(BAX_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/bax\")
+  string(SHA1 BAX_TREE \"\$ENV{DESTDIR}|\${CMAKE_INSTALL_PREFIX}\")
+  set(BAX_ENTRY \"${CMAKE_BINARY_DIR}/dist/install/\${BAX_TREE}/bax.desktop\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/dist/bax.desktop.in\" \"\${BAX_ENTRY}\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+       TYPE FILE FILES \"\${BAX_ENTRY}\")
+")
+
+# --- The Debian package ----------------------------------------------------------
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME bax)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "bax maintainers <maintainers@users.noreply.c-seed-92b69f2e.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four-dial combination lock puzzle from the NEC PC-9801")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A combination lock of four dials, as it stood on the screen of an NEC
+PC-9801 under MS-DOS. Pick a dial with the cursor keys and turn it; a click
+after a turn says that the dial has fallen in step with another. When the
+dials show the combination, the lock opens.
+
+The game runs as it did on the machine, on a small model of the PC-9801's
+screen, keyboard, beeper and clock, shown in an SDL window.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Installed under DESTDIR into /usr, so that the desktop entry's path is the
+# one on the player's machine and not the staging folder's.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+include(CPack)
+
+# --- Tests ---------------------------------------------------------------------
+
+if(BAX_TESTS)
+  add_test(NAME install.tree
+           COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/tree_test.sh"
+                   "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+  add_test(NAME install.package
+           COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/package_test.sh"
+                   "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+  set_tests_properties(install.tree install.package PROPERTIES LABELS install TIMEOUT 300)
+  # Only one test at a time may use dpkg.
+  set_tests_properties(install.package PROPERTIES RESOURCE_LOCK dpkg)
+  add_test(NAME readme.screens COMMAND make_screens --check "${CMAKE_SOURCE_DIR}/docs")
+  set_tests_properties(readme.screens PROPERTIES LABELS install)
+endif()

@@ -1,0 +1,34 @@
+// The screenshot key (F12): the machine's 640 x 400 screen, dot for dot as
+// the monitor shows it, saved as a PNG file that never replaces another.
+#pragma once
+
+#include "host/settings.h"
+#include "platform/screen.h"
+
+#include <string>
+
+namespace bax {
+
+// The folder for screenshots: the first of these that is an existing folder,
+//   $XDG_PICTURES_DIR,
+//   XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs),
+//   ~/Pictures,
+// and the current folder when none is.
+std::string PicturesFolder(const Lookup& lookup);
+
+struct Screenshot {
+    bool saved = false;
+    std::string path;  // the file written, when saved
+    std::string line;  // what to tell the player: where it went, or why not
+};
+
+// Saves what `screen` shows as `folder`/bax-NNNN.png, NNNN the lowest number
+// from 0001 whose file does not exist yet; the file is created exclusively,
+// so two savers can never write the same one.
+Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder);
+
+// The key itself: saves the machine's screen into the pictures folder and
+// says on stderr, in one line, where it went or why it could not.
+void TakeScreenshot();
+
+}  // namespace bax

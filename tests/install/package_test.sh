@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Debian package: made by CPack, its control fields and files checked,
+# unpacked and played from its desktop entry. As root on CI (CI=true), or
+# with BAX_TEST_APT=1, it is also installed for real with `apt-get install`,
+# played from the installed desktop entry, and removed again.
+#
+#   package_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+. "$source/tests/install/common.sh"
+need cpack dpkg-deb readelf
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$work/cpack.log")"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb="$work/package/bax_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$work/package")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = bax ] || fail "the package is called $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
+[ "$(field Section)" = games ] || fail "the package's section is $(field Section)"
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for library in libsdl2-2.0-0 libpng16-16 libc6 libstdc++6; do
+    grep -qxF "$library" <<<"$depends" || fail "the package does not depend on $library: $(field Depends)"
+done
+ok "$(basename "$deb"): Depends: $(field Depends)"
+
+expected="/usr/games/bax
+/usr/share/applications/bax.desktop
+/usr/share/doc/bax/copyright
+/usr/share/doc/bax/copyright-unifont
+/usr/share/icons/hicolor/128x128/apps/bax.png
+/usr/share/icons/hicolor/256x256/apps/bax.png
+/usr/share/icons/hicolor/32x32/apps/bax.png
+/usr/share/icons/hicolor/64x64/apps/bax.png
+/usr/share/man/man6/bax.6.gz"
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sort)
+[ "$files" = "$expected" ] || fail "the package holds:
+$files"
+owners=$(awk '{print $2}' <<<"$listing" | sort -u)
+[ "$owners" = root/root ] || fail "the package's files belong to $owners"
+ok "the package holds exactly the program, its manual page, desktop entry, icons and notices"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+readelf -S "$root/usr/games/bax" | grep -q '\.debug_info' && fail "the packaged program is not stripped"
+check_desktop_entry "$root/usr/share/applications/bax.desktop" /usr/games/bax
+check_icons "$root/usr/share/icons/hicolor"
+
+start_x
+play_from_entry "$root/usr/share/applications/bax.desktop" "$source/docs/lock.png" "$root"
+
+if [ "$(id -u)" = 0 ] && { [ "${CI:-}" = true ] || [ "${BAX_TEST_APT:-}" = 1 ]; }; then
+    dpkg-query -W -f='${Status}' bax 2>/dev/null | grep -q "install ok installed" && had=1 || had=0
+    [ "$had" = 1 ] || cleanups+=("DEBIAN_FRONTEND=noninteractive apt-get purge -y -q bax >/dev/null 2>&1")
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall --no-install-recommends "$deb" \
+        >"$work/apt.log" 2>&1 || fail "apt-get install $(basename "$deb"): $(tail -n 20 "$work/apt.log")"
+    dpkg-query -W -f='${Status} ${Version}' bax | grep -qx "install ok installed $version" ||
+        fail "apt-get left bax $(dpkg-query -W -f='${Status} ${Version}' bax)"
+    ok "apt-get install $(basename "$deb")"
+    check_desktop_entry /usr/share/applications/bax.desktop /usr/games/bax
+    play_from_entry /usr/share/applications/bax.desktop "$source/docs/lock.png"
+else
+    echo "skipped: installing with apt-get (as root with CI=true or BAX_TEST_APT=1 only)"
+fi

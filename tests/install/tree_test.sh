@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The install tree: `cmake --install` into a folder of its own, then every
+# file checked, and the game played from the desktop entry it installed.
+#
+#   tree_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+. "$source/tests/install/common.sh"
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    fail "cmake --install: $(cat "$work/install.log")"
+
+# Exactly these files, and nothing else.
+expected="games/bax
+share/applications/bax.desktop
+share/doc/bax/copyright
+share/doc/bax/copyright-unifont
+share/icons/hicolor/128x128/apps/bax.png
+share/icons/hicolor/256x256/apps/bax.png
+share/icons/hicolor/32x32/apps/bax.png
+share/icons/hicolor/64x64/apps/bax.png
+share/man/man6/bax.6.gz"
+found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+[ "$found" = "$expected" ] || fail "the install tree holds:
+$found
+and not:
+$expected"
+ok "the install tree holds exactly the program, its manual page, desktop entry, icons and notices"
+
+[ -x "$prefix/games/bax" ] || fail "games/bax is not executable"
+[ "$(head -c 4 "$prefix/games/bax" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "games/bax is no program"
+
+# The manual page: well-formed for groff, in the games section, saying all a
+# player needs, its error reports the same as the README's.
+need groff
+page="$work/bax.6"
+gzip -dc "$prefix/share/man/man6/bax.6.gz" >"$page"
+warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+grep -q '^\.TH BAX 6 ' "$page" || fail "the manual page is not in section 6"
+text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+for heading in NAME SYNOPSIS DESCRIPTION KEYS "COMMAND LINE" ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS; do
+    grep -q "^$heading\$" <<<"$text" || fail "the manual page has no section $heading"
+done
+for word in BAX_SCALE BAX_FULLSCREEN BAX_FAST XDG_PICTURES_DIR F12 Alt+Enter SIGINT SIGTERM SIGHUP \
+        bax-0001.png; do
+    grep -qF -- "$word" <<<"$text" || fail "the manual page says nothing of $word"
+done
+reports=$(grep -o '^| `[^`]*(ERR=[0-9]*)`' "$source/README.md" | sed 's/^| `//; s/`$//')
+[ "$(wc -l <<<"$reports")" -ge 5 ] || fail "the README's table of error reports was not found"
+while read -r report; do
+    grep -qF -- "$report" <<<"$text" || fail "the manual page lacks the report $report"
+done <<<"$reports"
+ok "manual page bax.6.gz"
+
+check_desktop_entry "$prefix/share/applications/bax.desktop" "$prefix/games/bax"
+check_icons "$prefix/share/icons/hicolor"
+
+cmp -s "$prefix/share/doc/bax/copyright-unifont" /usr/share/doc/unifont/copyright ||
+    fail "copyright-unifont is not the notice of Debian's unifont package"
+grep -q "copyright-unifont" "$prefix/share/doc/bax/copyright" || fail "our notice does not point to the font's"
+ok "licence notices"
+
+start_x
+play_from_entry "$prefix/share/applications/bax.desktop" "$source/docs/lock.png"

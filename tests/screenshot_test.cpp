@@ -1,0 +1,325 @@
+// The screenshot key's file: the screen dot for dot, under a name that never
+// replaces another, in the folder the player's desktop names for pictures.
+
+#include "host/png_image.h"
+#include "host/screenshot.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <utility>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "bax-shot-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::vector<std::uint32_t> Composed(const pc98::Screen& screen) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
+    pc98::Compose(screen, pixels);
+    return pixels;
+}
+
+// What the PNG at `path` holds, as 0xAARRGGBB.
+std::vector<std::uint32_t> ReadBack(const std::string& path, int& width, int& height) {
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    EXPECT_TRUE(bax::ReadPngFile(path, width, height, pixels, error)) << path << ": " << error;
+    return pixels;
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    ScreenshotTest() {
+        // Every colour of the palette in the graphics, text of both widths,
+        // ordinary and reversed, over it and beside it.
+        for (int colour = 0; colour < 16; ++colour)
+            DrawBox(colour * 40, 0, colour * 40 + 39, 199, colour);
+        MoveCursor(3, 5);
+        SetTextColour(2);
+        WriteText("BAX 1.00");
+        MoveCursor(15, 34);
+        SetTextColour(0);
+        WriteText(FullWidthText(" 2 3 4 5"));
+        MoveCursor(20, 70);
+        SetTextColour(7 + 16);
+        WriteText("\x81\x6D\x82\x61\x81\x6E");  // ［Ｂ］
+    }
+
+    TestHost host;
+    const pc98::Screen& screen = pc98::TheScreen();
+    TempFolder folder;
+};
+
+TEST_F(ScreenshotTest, HoldsTheComposedScreenDotForDot) {
+    const bax::Screenshot shot = bax::SaveScreenshot(screen, folder.path().string());
+    ASSERT_TRUE(shot.saved) << shot.line;
+    EXPECT_EQ(shot.path, folder / "bax-0001.png");
+    EXPECT_EQ(shot.line, "bax: screenshot saved as " + shot.path);
+
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = ReadBack(shot.path, width, height);
+    EXPECT_EQ(width, pc98::kWidth);
+    EXPECT_EQ(height, pc98::kHeight);
+    for (std::uint32_t& p : pixels) {
+        ASSERT_EQ(p >> 24, 0xFFu) << "a screenshot has no transparent dots";
+        p &= 0xFFFFFF;
+    }
+    const std::vector<std::uint32_t> expected = Composed(screen);
+    ASSERT_EQ(pixels.size(), expected.size());
+    EXPECT_TRUE(pixels == expected) << "the picture differs from the screen";
+    // Not a blank picture that happens to match: all 16 colours are in it.
+    EXPECT_EQ(std::set<std::uint32_t>(pixels.begin(), pixels.end()).size(), 16u);
+}
+
+TEST_F(ScreenshotTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> there;  // files in the folder beforehand
+        std::vector<std::string> saves;  // the names of successive saves
+    };
+    const Case cases[] = {
+        {"an empty folder", {}, {"bax-0001.png", "bax-0002.png", "bax-0003.png"}},
+        {"an earlier run's pictures", {"bax-0001.png", "bax-0002.png"}, {"bax-0003.png", "bax-0004.png"}},
+        {"a gap left by a deleted picture", {"bax-0001.png", "bax-0003.png"},
+         {"bax-0002.png", "bax-0004.png"}},
+        {"other files of the folder", {"bax.png", "bax-1.png", "notes.txt"}, {"bax-0001.png"}},
+        {"a folder of the same name", {"bax-0001.png/"}, {"bax-0002.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        std::map<std::string, std::string> kept;
+        for (const std::string& name : c.there) {
+            if (name.ends_with('/')) {
+                fs::create_directory(here / name);
+            } else {
+                Write(here / name, "an earlier file: " + name);
+                kept[name] = Contents(here / name);
+            }
+        }
+        for (const std::string& name : c.saves) {
+            const bax::Screenshot shot = bax::SaveScreenshot(screen, here.path().string());
+            ASSERT_TRUE(shot.saved) << shot.line;
+            EXPECT_EQ(shot.path, here / name);
+        }
+        for (const auto& [name, contents] : kept) EXPECT_EQ(Contents(here / name), contents) << name;
+    }
+    // After bax-9999.png the numbers go on with five digits.
+    for (int n = 1; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "bax-%04d.png", n);
+        Write(folder / name, "");
+    }
+    const bax::Screenshot shot = bax::SaveScreenshot(screen, folder.path().string());
+    ASSERT_TRUE(shot.saved) << shot.line;
+    EXPECT_EQ(shot.path, folder / "bax-10000.png");
+}
+
+TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesOneLineAndNoFile) {
+    Write(folder / "a-file", "not a folder");
+    fs::create_directory(folder / "read-only");
+    fs::permissions(folder / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        std::string where;
+        bool skip;  // a superuser writes into a read-only folder all the same
+    };
+    const Case cases[] = {
+        {folder / "missing", false},
+        {folder / "missing/deeper", false},
+        {folder / "a-file", false},
+        {folder / "read-only", geteuid() == 0},
+    };
+    for (const Case& c : cases) {
+        if (c.skip) continue;
+        SCOPED_TRACE(c.where);
+        const bax::Screenshot shot = bax::SaveScreenshot(screen, c.where);
+        EXPECT_FALSE(shot.saved);
+        EXPECT_TRUE(shot.line.starts_with("bax: cannot save a screenshot in " + c.where + " ("))
+            << shot.line;
+        EXPECT_EQ(shot.line.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"a-file", "read-only"}));
+    EXPECT_TRUE(fs::is_empty(folder / "read-only"));
+}
+
+// Sets environment variables for the life of the object (null: unset).
+class Environment {
+public:
+    Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+            if (value == nullptr) {
+                unsetenv(name);
+            } else {
+                setenv(name, value, 1);
+            }
+        }
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ScreenshotTest, TheKeySavesTheMachinesScreenAndSaysWhere) {
+    TempFolder home;
+    {
+        const Environment environment{{"XDG_PICTURES_DIR", folder.path().c_str()},
+                                      {"HOME", home.path().c_str()},
+                                      {"XDG_CONFIG_HOME", nullptr}};
+        for (const char* name : {"bax-0001.png", "bax-0002.png"}) {
+            testing::internal::CaptureStderr();
+            bax::TakeScreenshot();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "bax: screenshot saved as " + (folder / name) + "\n");
+        }
+    }
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = ReadBack(folder / "bax-0001.png", width, height);
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    EXPECT_TRUE(pixels == Composed(screen));
+
+    // No pictures folder, and the current folder gone from under the game:
+    // one warning line, and the game goes on.
+    const fs::path here = fs::current_path();
+    {
+        const Environment environment{{"XDG_PICTURES_DIR", nullptr},
+                                      {"HOME", home.path().c_str()},
+                                      {"XDG_CONFIG_HOME", nullptr}};
+        TempFolder gone;
+        fs::current_path(gone.path());
+        fs::remove(gone.path());
+        testing::internal::CaptureStderr();
+        bax::TakeScreenshot();
+        const std::string said = testing::internal::GetCapturedStderr();
+        fs::current_path(here);
+        EXPECT_TRUE(said.starts_with("bax: cannot save a screenshot in ")) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    }
+    EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST(PicturesFolder, FirstExistingOfTheDesktopsChoices) {
+    TempFolder home;
+    for (const char* sub : {"Pictures", "Bilder", "My Pictures", "config", ".config", "shots"})
+        fs::create_directories(home / sub);
+    const std::string h = home.path().string();
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> environment;  // @H stands for the home folder
+        const char* userDirs;                            // ~/.config/user-dirs.dirs, or null
+        const char* configUserDirs;                      // @H/config/user-dirs.dirs, or null
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"the variable", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}}, nullptr, nullptr, h + "/shots"},
+        {"the variable before the file", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, h + "/shots"},
+        {"a variable naming no folder", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/none"}}, nullptr,
+         nullptr, h + "/Pictures"},
+        {"a relative variable", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "shots"}}, nullptr, nullptr,
+         h + "/Pictures"},
+        {"the desktop's file", {{"HOME", "@H"}},
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr, h + "/Bilder"},
+        {"an absolute path in the file", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"@H/shots\"\n", nullptr,
+         h + "/shots"},
+        {"a blank and an escape in the file", {{"HOME", "@H"}},
+         "  XDG_PICTURES_DIR=\"$HOME/My\\ Pictures\"\n", nullptr, h + "/My Pictures"},
+        {"the last line of the file", {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/shots\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, h + "/Bilder"},
+        {"the file in XDG_CONFIG_HOME", {{"HOME", "@H"}, {"XDG_CONFIG_HOME", "@H/config"}},
+         "XDG_PICTURES_DIR=\"$HOME/shots\"\n", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", h + "/Bilder"},
+        {"a file naming no folder", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME/none\"\n", nullptr,
+         h + "/Pictures"},
+        {"a file with a relative path", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"Bilder\"\n", nullptr,
+         h + "/Pictures"},
+        {"~/Pictures", {{"HOME", "@H"}}, nullptr, nullptr, h + "/Pictures"},
+        {"no home", {}, nullptr, nullptr, "."},
+        {"a home without Pictures", {{"HOME", "@H/shots"}}, nullptr, nullptr, "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(home / ".config/user-dirs.dirs");
+        fs::remove(home / "config/user-dirs.dirs");
+        auto expand = [&](std::string text) {
+            for (auto at = text.find("@H"); at != std::string::npos; at = text.find("@H"))
+                text.replace(at, 2, h);
+            return text;
+        };
+        if (c.userDirs) Write(home / ".config/user-dirs.dirs", expand(c.userDirs));
+        if (c.configUserDirs) Write(home / "config/user-dirs.dirs", expand(c.configUserDirs));
+        std::map<std::string, std::string> environment;
+        for (const auto& [name, value] : c.environment) environment[name] = expand(value);
+        const std::string folder = bax::PicturesFolder([&](const char* name) -> const char* {
+            const auto found = environment.find(name);
+            return found == environment.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(folder, c.folder);
+    }
+}
+
+}  // namespace

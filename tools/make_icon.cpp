@@ -1,0 +1,161 @@
+// Draws the program's icon from the lock picture of the title screen.
+//
+//   make_icon <folder> <size>...      writes <folder>/<size>/bax.png for each size
+//
+// The picture is read from the program's own DATA table and drawn by the
+// machine onto its screen, as the title does; the icon is that picture on a
+// square of the monitor's black with rounded corners. The picture's dots are
+// a dither of white on black, so each icon pixel takes the average light of
+// the dots it covers (in linear light, as the eye adds up fine dots), which
+// brings the lock's shading back as greys at every size.
+
+#include "game/lock.h"
+#include "host/png_image.h"
+#include "platform/clock.h"
+#include "platform/data.h"
+#include "platform/host.h"
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPictureValues = 3983;
+
+// The machine's services want a host only to report an error.
+class ToolHost final : public pc98::Host {
+public:
+    double Now() override { return 0; }
+    pc98::TimeOfDay Clock() override { return {}; }
+    void Wait(double) override {}
+    [[noreturn]] void Exit(int status) override { std::exit(status == 0 ? 0 : 1); }
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<double> light;  // linear light of each dot, 0-1, rows top to bottom
+};
+
+double Linear(std::uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+std::uint8_t Encoded(double linear) {
+    const double l = std::clamp(linear, 0.0, 1.0);
+    const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+    return static_cast<std::uint8_t>(std::lround(c * 255));
+}
+
+// The lock as the screen shows it: read from DATA, put at the screen's corner
+// and composed, then cut out at the picture's own size.
+Picture LockAsShown() {
+    pc98::RestoreData(LockPicture);
+    std::vector<std::int32_t> table(kPictureValues);
+    for (std::int32_t& value : table) value = ReadDataValue();
+    PutImage(0, 0, table, 0);
+    std::vector<std::uint32_t> screen(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
+    pc98::Compose(pc98::TheScreen(), screen);
+
+    Picture picture;
+    picture.width = static_cast<int>(static_cast<std::uint32_t>(table[0]) & 0xFFFF);
+    picture.height = static_cast<int>(static_cast<std::uint32_t>(table[0]) >> 16);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t rgb = screen[static_cast<std::size_t>(y) * pc98::kWidth + x];
+            // The picture is grey (colours 0 and 7); the green channel stands for all.
+            picture.light.push_back(Linear(static_cast<std::uint8_t>(rgb >> 8)));
+        }
+    }
+    return picture;
+}
+
+// The average light of the picture over [x0, x1) x [y0, y1), in dots.
+double AverageLight(const Picture& p, double x0, double y0, double x1, double y1) {
+    double sum = 0, area = 0;
+    for (int y = static_cast<int>(std::floor(y0)); y < std::ceil(y1); ++y) {
+        const double h = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+        for (int x = static_cast<int>(std::floor(x0)); x < std::ceil(x1); ++x) {
+            const double w = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+            const bool inside = x >= 0 && x < p.width && y >= 0 && y < p.height;
+            sum += w * h * (inside ? p.light[static_cast<std::size_t>(y) * p.width + x] : 0.0);
+            area += w * h;
+        }
+    }
+    return area > 0 ? sum / area : 0;
+}
+
+// How much of the pixel (x, y) lies inside a square of `size` with corners
+// rounded to `radius`, by 4 x 4 samples.
+double Coverage(int x, int y, int size, double radius) {
+    int inside = 0;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const double px = x + (i + 0.5) / 4, py = y + (j + 0.5) / 4;
+            const double cx = std::clamp(px, radius, size - radius);
+            const double cy = std::clamp(py, radius, size - radius);
+            if (std::hypot(px - cx, py - cy) <= radius) ++inside;
+        }
+    }
+    return inside / 16.0;
+}
+
+std::vector<std::uint32_t> Icon(const Picture& picture, int size) {
+    // The lock spans all but a sixteenth on either side, centred. Where
+    // the icon has room for the picture's dots, it shows them whole, each
+    // as a square of whole pixels, as sharp as on the screen.
+    double scale = (size - size / 8.0) / picture.width;
+    if (scale >= 1) scale = std::floor(scale);
+    const double margin = std::round((size - picture.width * scale) / 2);
+    const double top = std::round((size - picture.height * scale) / 2);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double light = AverageLight(picture, (x - margin) / scale, (y - top) / scale,
+                                              (x + 1 - margin) / scale, (y + 1 - top) / scale);
+            const std::uint32_t grey = Encoded(light);
+            const auto alpha = static_cast<std::uint32_t>(std::lround(Coverage(x, y, size, size / 8.0) * 255));
+            pixels[static_cast<std::size_t>(y) * size + x] = alpha << 24 | grey << 16 | grey << 8 | grey;
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_icon <folder> <size>...\n");
+        return 2;
+    }
+    ToolHost host;
+    pc98::AttachHost(host);
+    pc98::SetPaced(false);
+    pc98::ResetMachine();
+    const Picture picture = LockAsShown();
+
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "make_icon: %s is no icon size (16 to 1024)\n", argv[i]);
+            return 2;
+        }
+        const std::filesystem::path folder = std::filesystem::path(argv[1]) / std::to_string(size);
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        const std::string path = (folder / "bax.png").string();
+        std::string error;
+        if (!bax::WritePngFile(path, size, size, Icon(picture, size), bax::PngAlpha::Kept, error)) {
+            std::fprintf(stderr, "make_icon: cannot write %s (%s)\n", path.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
