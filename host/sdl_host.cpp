@@ -2,6 +2,7 @@
 
 #include "host/keys.h"
 #include "host/screenshot.h"
+#include "host/trace.h"
 #include "platform/end.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -243,6 +244,7 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
             const std::string key = MachineKey(event.key.keysym);
             if (key.empty()) return false;
             pc98::PushKey(key);
+            trace::Key();
             return true;
         }
         case SDL_WINDOWEVENT:

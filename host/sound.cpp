@@ -1,5 +1,6 @@
 #include "host/sound.h"
 
+#include "host/trace.h"
 #include "platform/tones.h"
 
 #include <SDL.h>
@@ -18,8 +19,10 @@ namespace {
 constexpr int kBufferFrames = 512;
 
 void Pull(void*, Uint8* stream, int bytes) {
-    pc98::TheBeeper().Render(std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream),
-                                                     static_cast<std::size_t>(bytes) / 2));
+    const std::span<std::int16_t> buffer(reinterpret_cast<std::int16_t*>(stream),
+                                         static_cast<std::size_t>(bytes) / 2);
+    pc98::TheBeeper().Render(buffer);
+    trace::Sound(buffer);
 }
 
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}

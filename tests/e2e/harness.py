@@ -317,6 +317,13 @@ class _Xlib:
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                  ctypes.c_void_p]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # Xlib's own handler ends the process on an error (a window that has
+        # just gone, say): note it instead.
+        self.errors = []
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._on_error = handler(lambda display, event: self.errors.append(event) or 0)
+        x.XSetErrorHandler.argtypes = [handler]
+        x.XSetErrorHandler(self._on_error)
         self.x = x
 
     def request_close(self, display, window):
@@ -335,9 +342,12 @@ class _Xlib:
             message.format = 32
             message.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
             message.data[1] = 0  # CurrentTime
+            self.errors.clear()
             if x.XSendEvent(dpy, window, 0, 0, ctypes.byref(event)) == 0:
                 raise HarnessError("XSendEvent refused the close request")
             x.XSync(dpy, 0)
+            if self.errors:
+                raise HarnessError(f"the close request found no window {window:#x}")
         finally:
             x.XCloseDisplay(dpy)
 
