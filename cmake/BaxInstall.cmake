@@ -7,6 +7,7 @@
 #   <prefix>/share/icons/hicolor/<n>x<n>/apps/bax.png its icon, n = 32, 64, 128, 256
 #   <prefix>/share/doc/bax/copyright                  whose work is in it, and under what terms
 #   <prefix>/share/doc/bax/copyright-unifont          the notice of the font the glyphs come from
+#   <prefix>/share/doc/bax/changelog.gz               what changed in each version
 #
 # Tests (label "install"): the install tree's contents, and the package
 # installed and played under Xvfb.
@@ -39,7 +40,15 @@ add_custom_command(
   DEPENDS "${CMAKE_BINARY_DIR}/dist/bax.6"
   COMMENT "Compressing the manual page")
 
-add_custom_target(bax_dist ALL DEPENDS ${BAX_ICON_FILES} "${CMAKE_BINARY_DIR}/dist/bax.6.gz")
+# The changelog, compressed as Debian keeps a native package's.
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/dist/changelog.gz"
+  COMMAND gzip -9 -n -c "${CMAKE_SOURCE_DIR}/dist/changelog" > "${CMAKE_BINARY_DIR}/dist/changelog.gz"
+  DEPENDS "${CMAKE_SOURCE_DIR}/dist/changelog"
+  COMMENT "Compressing the changelog")
+
+add_custom_target(bax_dist ALL
+  DEPENDS ${BAX_ICON_FILES} "${CMAKE_BINARY_DIR}/dist/bax.6.gz" "${CMAKE_BINARY_DIR}/dist/changelog.gz")
 
 # --- The README's pictures ---------------------------------------------------
 
@@ -64,7 +73,7 @@ foreach(size IN LISTS BAX_ICON_SIZES)
   install(FILES "${BAX_ICON_DIR}/${size}/bax.png"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
-install(FILES dist/copyright DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES dist/copyright "${CMAKE_BINARY_DIR}/dist/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 install(FILES "${BAX_UNIFONT_COPYRIGHT}" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
         RENAME copyright-unifont)
 

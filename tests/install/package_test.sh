@@ -29,6 +29,7 @@ ok "$(basename "$deb"): Depends: $(field Depends)"
 
 expected="/usr/games/bax
 /usr/share/applications/bax.desktop
+/usr/share/doc/bax/changelog.gz
 /usr/share/doc/bax/copyright
 /usr/share/doc/bax/copyright-unifont
 /usr/share/icons/hicolor/128x128/apps/bax.png
@@ -47,6 +48,8 @@ ok "the package holds exactly the program, its manual page, desktop entry, icons
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 readelf -S "$root/usr/games/bax" | grep -q '\.debug_info' && fail "the packaged program is not stripped"
+top=$(gzip -dc "$root/usr/share/doc/bax/changelog.gz" | head -n 1)
+[[ "$top" == "bax ($version) "* ]] || fail "the changelog's newest entry is not $version: $top"
 check_desktop_entry "$root/usr/share/applications/bax.desktop" /usr/games/bax
 check_icons "$root/usr/share/icons/hicolor"
 

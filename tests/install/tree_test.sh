@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 # Exactly these files, and nothing else.
 expected="games/bax
 share/applications/bax.desktop
+share/doc/bax/changelog.gz
 share/doc/bax/copyright
 share/doc/bax/copyright-unifont
 share/icons/hicolor/128x128/apps/bax.png
