@@ -120,8 +120,9 @@ play_from_entry() {
     ok "the window of $program appeared"
 
     xdotool key --window "$window" F12 F12
+    # Each line comes once its file is written and closed.
     for _ in $(seq 100); do
-        [ -f "$run/pictures/bax-0002.png" ] && break
+        [ "$(grep -c 'screenshot saved' "$run/stderr")" -ge 2 ] && break
         sleep 0.1
     done
     for shot in bax-0001.png bax-0002.png; do
