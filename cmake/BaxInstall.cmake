@@ -130,5 +130,5 @@ if(BAX_TESTS)
   # Only one test at a time may use dpkg.
   set_tests_properties(install.package PROPERTIES RESOURCE_LOCK dpkg)
   add_test(NAME readme.screens COMMAND make_screens --check "${CMAKE_SOURCE_DIR}/docs")
-  set_tests_properties(readme.screens PROPERTIES LABELS install)
+  set_tests_properties(readme.screens PROPERTIES LABELS docs)
 endif()
