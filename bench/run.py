@@ -34,6 +34,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness  # noqa: E402
 
 DIAL_1 = (264, 224, 16, 16)
+BAR = (240, 128, 160, 4)   # a strip of the lock's bar
 TURNS = 30
 INTERVAL_MS = 150      # between keys: longer than a click, so clicks never queue
 THINK_SECONDS = 10
@@ -83,9 +84,17 @@ class Program:
         raise harness.HarnessError("no window was mapped")
 
     def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        """CPU time of all the program's threads, to the nanosecond (the
+        scheduler's own count; /proc/PID/stat's is in whole ticks)."""
+        total = 0
+        base = f"/proc/{self.process.pid}/task"
+        for task in os.listdir(base):
+            try:
+                with open(f"{base}/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except FileNotFoundError:
+                pass  # a thread that has just ended
+        return total / 1e9
 
     def peak_rss_mb(self):
         with open(f"/proc/{self.process.pid}/status") as f:
@@ -170,9 +179,11 @@ def settle_floor(program):
 
 
 def settle_bax(program):
-    # The title takes about 2 s; then the dial cell holds a black digit on white.
-    harness.wait_until(lambda: len(program.region_colours(DIAL_1)) == 2, 20, "the dial loop")
-    time.sleep(1)
+    # The title takes about 2 s; then the lock's bar lights a strip of rows
+    # that the title leaves black. A second and a half later the keyboard
+    # counts as left alone.
+    harness.wait_until(lambda: "ffffff" in program.region_colours(BAR), 20, "the lock")
+    time.sleep(1.5)
 
 
 def machine():

@@ -22,5 +22,6 @@ void ClearKeys();
 }  // namespace pc98
 
 // The next waiting key, or "" when there is none. Never waits for a key; when
-// none is waiting the host may take up to one frame to look for one.
+// none is waiting the host may take up to one frame to look for one, or a
+// quarter of a second once the keyboard has been left alone for a second.
 std::string ReadKey();
