@@ -60,3 +60,25 @@ if(BAX_TESTS AND NOT (BAX_SANITIZE OR BAX_FUZZ))
     message(WARNING "valgrind not found: the memcheck test is left out (./build.sh install-test-tools)")
   endif()
 endif()
+
+if(BAX_TESTS)
+  # The real program's faults, through the end-to-end harness (tests/e2e):
+  # leaving in every phase, window events in every phase, and no display.
+  find_package(Python3 COMPONENTS Interpreter)
+  set(BAX_E2E_BINARY "${CMAKE_BINARY_DIR}/e2e-install/${CMAKE_INSTALL_BINDIR}/bax")
+  foreach(name IN ITEMS leaving window no_display)
+    if(Python3_Interpreter_FOUND)
+      add_test(NAME faults.e2e.${name}
+               COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/faults/test_${name}.py")
+    else()
+      add_test(NAME faults.e2e.${name}
+               COMMAND "${CMAKE_COMMAND}" -E echo "python3 is not installed (./build.sh install-test-tools)")
+      set_tests_properties(faults.e2e.${name} PROPERTIES WILL_FAIL TRUE)
+    endif()
+    set_tests_properties(faults.e2e.${name} PROPERTIES
+      LABELS "e2e;faults"
+      TIMEOUT 300
+      FIXTURES_REQUIRED bax_e2e_install
+      ENVIRONMENT "BAX_E2E_BINARY=${BAX_E2E_BINARY};BAX_E2E_REFERENCE=$<TARGET_FILE:e2e_reference>;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")
+  endforeach()
+endif()

@@ -481,8 +481,12 @@ class Bax:
         if self._window is None:
             def find():
                 self._check_running("its window opened")
-                done = _run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                             "--name", "^BAX$"], env=self.xserver.env, check=False)
+                # --all: this process's window named BAX, and not (xdotool's
+                # default) any window that is either, such as the window of
+                # the run before, which the server may not have taken down yet.
+                done = _run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                             str(self.process.pid), "--name", "^BAX$"],
+                            env=self.xserver.env, check=False)
                 ids = done.stdout.split()
                 return int(ids[0]) if done.returncode == 0 and ids else None
             self._window = wait_until(find, timeout, "bax's window", interval=0.05)
@@ -490,11 +494,19 @@ class Bax:
 
     def screenshot(self, timeout=10):
         """The window's pixels now, as an Image."""
-        window = self.window()
+        self.window()
 
         def grab():
-            done = _run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                        env=self.xserver.env, check=False)
+            # import waits for ever on a window that is gone: give it a few
+            # seconds, then look the window up again (which fails at once,
+            # and says why, when bax has ended) and take the picture anew.
+            window = self.window()
+            try:
+                done = _run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                            timeout=3, env=self.xserver.env, check=False)
+            except HarnessError:
+                self._window = None
+                return None
             return parse_ppm(done.stdout) if done.returncode == 0 and done.stdout else None
         image = wait_until(grab, timeout, "a screenshot of the window")
         self.shots += 1

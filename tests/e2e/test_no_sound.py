@@ -11,6 +11,8 @@ NO_DEVICE = [
     ("no audio driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
     ("a device that cannot open", {"SDL_AUDIODRIVER": "disk",
                                    "SDL_DISKAUDIOFILE": "/nonexistent/bax/sound.raw"}),
+    # It opens, and its first write fails: SDL reports the device gone.
+    ("a device lost while playing", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/dev/full"}),
 ]
 
 SOLVE = ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]

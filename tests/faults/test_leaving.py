@@ -1,0 +1,58 @@
+"""Leaving in every phase: a close request, SIGINT, SIGTERM or SIGHUP while
+the title loads, while the dials turn, and while the opened lock stands,
+ends the run at once with status 0 and without a word."""
+
+import signal
+import time
+import unittest
+
+import harness
+import phases
+
+# Generous for a busy machine; the run takes a fraction of that to end.
+PROMPTLY = 2.0
+
+
+def close_window(bax):
+    bax.request_close()
+
+
+def signal_sender(number):
+    def send(bax):
+        bax.send_signal(number)
+    send.__name__ = signal.Signals(number).name
+    return send
+
+
+LEAVE = [close_window] + [signal_sender(n) for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
+
+
+class LeavingTest(unittest.TestCase):
+    def setUp(self):
+        # bax leaves a hang-up alone when it is ignored (nohup), and would
+        # inherit that from whoever started these tests.
+        signal.signal(signal.SIGHUP, signal.SIG_DFL)
+
+    def test_every_way_out_in_every_phase(self):
+        with harness.XServer() as x:
+            for phase, reach in phases.PHASES.items():
+                for leave in LEAVE:
+                    with self.subTest(phase=phase, leave=leave.__name__), \
+                            harness.Bax(x, ["1234"]) as bax:
+                        reached = reach(self, bax) or time.monotonic()
+                        self.assertTrue(bax.running(), f"the run ended before {leave.__name__}")
+                        asked = time.monotonic()
+                        leave(bax)
+                        status = bax.wait_exit(timeout=10)
+                        ended = time.monotonic()
+                        self.assertEqual(status, 0)
+                        self.assertLess(ended - asked, PROMPTLY, f"the run took {ended - asked:.2f} s to end")
+                        self.assertEqual(bax.stderr().strip(), "")
+                        if phase == "opening":
+                            # Left to itself the run ends a second after the key.
+                            self.assertLess(ended - reached, 0.9 * phases.OPENING_SECONDS,
+                                            "the run waited for the opened lock's second")
+
+
+if __name__ == "__main__":
+    unittest.main()
