@@ -1,0 +1,126 @@
+// The host's sound when there is none: no driver, a device that cannot be
+// opened, a device that goes away. One line on stderr each time, and the
+// clock drains the beeper's queue in real time instead.
+#include <gtest/gtest.h>
+
+#include "host/sound.h"
+#include "platform/tones.h"
+#include "support/test_host.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sets SDL's audio variables for one test and puts them back afterwards.
+class AudioEnvironment {
+public:
+    AudioEnvironment(const char* driver, const char* file) {
+        Save("SDL_AUDIODRIVER", driver);
+        Save("SDL_DISKAUDIOFILE", file);
+    }
+    ~AudioEnvironment() {
+        for (const auto& [name, value, had] : saved_) {
+            if (had) setenv(name.c_str(), value.c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+
+private:
+    void Save(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> saved_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Sixteen quarter notes in the background, nearly four seconds at tempo
+// 255; returns how long they last.
+double QueueTones() {
+    PlayTones("mb t255 l4 cdefgabcdefgabcd");
+    return pc98::TheBeeper().SecondsLeft(pc98::kQueueParts);
+}
+
+TEST(SoundFault, WithoutADeviceOneLineAndTheClockDrainsTheQueueInRealTime) {
+    const struct {
+        const char* what;
+        const char* driver;
+        const char* file;
+    } cases[] = {
+        {"no such driver", "no-such-driver", nullptr},
+        {"a device that cannot open", "disk", "/nonexistent/bax/sound.raw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost host;
+        AudioEnvironment environment(c.driver, c.file);
+        bax::Sound sound;
+        testing::internal::CaptureStderr();
+        sound.Open(100.0);
+        const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find("silent"), std::string::npos) << lines[0];
+        EXPECT_FALSE(sound.Playing());
+
+        const double length = QueueTones();
+        ASSERT_GT(length, 1.0);
+        // Halfway through, the clock has played half: the queue is not empty.
+        sound.Advance(100.0 + length / 2);
+        EXPECT_GT(pc98::TheBeeper().Waiting(), 0);
+        EXPECT_LT(pc98::TheBeeper().SecondsLeft(pc98::kQueueParts), length / 2 + 0.05);
+        // A moment past its end, it is.
+        sound.Advance(100.0 + length + 0.01);
+        EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
+        sound.Close();
+    }
+}
+
+TEST(SoundFault, ALostDeviceIsReportedOnceAndOnlyWhenItIsOurs) {
+    TestHost host;
+    AudioEnvironment environment("dummy", nullptr);
+    bax::Sound sound;
+    testing::internal::CaptureStderr();
+    sound.Open(0.0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(sound.Playing());
+
+    // SDL numbers its devices from 1 or 2; every other device's removal is
+    // none of ours, and ours is said once.
+    testing::internal::CaptureStderr();
+    for (SDL_AudioDeviceID device = 1; device <= 64; ++device) sound.DeviceRemoved(device, 5.0);
+    for (SDL_AudioDeviceID device = 1; device <= 64; ++device) sound.DeviceRemoved(device, 5.0);
+    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("silent"), std::string::npos) << lines[0];
+    EXPECT_FALSE(sound.Playing());
+
+    // From then on the clock plays the tones.
+    pc98::TheBeeper().Stop();
+    const double length = QueueTones();
+    sound.Advance(5.0 + length + 0.01);
+    EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
+    sound.Close();
+}
+
+}  // namespace
