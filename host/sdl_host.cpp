@@ -204,7 +204,9 @@ void SdlHost::Wait(double deadline) {
         const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms) != 0) {
-            key = HandleEvent(event) | HandleEvents();
+            // Both run: the rest of the queue is taken in even after a key.
+            const bool first = HandleEvent(event);
+            key = HandleEvents() || first;
         } else {
             quiet_ = true;
         }
