@@ -2,8 +2,8 @@
 # Sets up, builds, plays and tests bax on Debian 12.
 #
 #   ./build.sh play [COMBINATION]   install what is missing, build, start the game
-#   ./build.sh test                 build and run every test
-#   ./build.sh install-test-tools   install what the tests need (CI does this first)
+#   ./build.sh test                 install what is missing, build and run every test
+#   ./build.sh install-test-tools   only install what the tests need (CI does this first)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -64,6 +64,8 @@ case "${1:-}" in
         exec build/bax "$@"
         ;;
     test)
+        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        [ -d web/node_modules/playwright-core ] || install_web_test_tools
         build
         cd build
         ctest --output-on-failure -j "$jobs"
