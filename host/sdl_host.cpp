@@ -1,6 +1,7 @@
 #include "host/sdl_host.h"
 
 #include "host/keys.h"
+#include "host/local_time.h"
 #include "host/screenshot.h"
 #include "host/trace.h"
 #include "platform/end.h"
@@ -10,12 +11,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <string_view>
 
@@ -166,20 +165,7 @@ double SdlHost::Now() {
     return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) * counterPeriod_;
 }
 
-pc98::TimeOfDay SdlHost::Clock() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto whole = floor<seconds>(now);
-    const std::time_t t = system_clock::to_time_t(whole);
-    std::tm local{};
-    localtime_r(&t, &local);
-    pc98::TimeOfDay day;
-    day.hours = local.tm_hour;
-    day.minutes = local.tm_min;
-    day.seconds = std::min(local.tm_sec, 59);  // a leap second reads as :59
-    day.hundredths = static_cast<int>(duration_cast<milliseconds>(now - whole).count() / 10);
-    return day;
-}
+pc98::TimeOfDay SdlHost::Clock() { return bax::LocalTimeOfDay(); }
 
 void SdlHost::Wait(double deadline) {
     // Every look at the queue costs a round of reads from the X server, and

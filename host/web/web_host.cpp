@@ -1,6 +1,7 @@
 #include "host/web/web_host.h"
 
 #include "host/web/browser_keys.h"
+#include "host/local_time.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/tones.h"
@@ -8,9 +9,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <span>
 
 // The page's side of the host (index.html, Module.bax) does the drawing,
@@ -66,20 +65,7 @@ WebHost::WebHost() {
 
 double WebHost::Now() { return emscripten_get_now() / 1000.0; }
 
-pc98::TimeOfDay WebHost::Clock() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto whole = floor<seconds>(now);
-    const std::time_t t = system_clock::to_time_t(whole);
-    std::tm local{};
-    localtime_r(&t, &local);
-    pc98::TimeOfDay day;
-    day.hours = local.tm_hour;
-    day.minutes = local.tm_min;
-    day.seconds = std::min(local.tm_sec, 59);  // a leap second reads as :59
-    day.hundredths = static_cast<int>(duration_cast<milliseconds>(now - whole).count() / 10);
-    return day;
-}
+pc98::TimeOfDay WebHost::Clock() { return bax::LocalTimeOfDay(); }
 
 void WebHost::Wait(double deadline) {
     for (;;) {
