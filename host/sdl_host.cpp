@@ -16,12 +16,60 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace bax {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// What the libraries below SDL write straight to standard error while the
+// display is being opened: libX11 prints "Authorization required, ..." by
+// itself when a server refuses the connection. Held back, it becomes part of
+// bax's one line when no display opens, and goes out unchanged when one does.
+class HeldStderr {
+public:
+    HeldStderr() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        if (file_ != nullptr) saved_ = dup(STDERR_FILENO);
+        if (saved_ >= 0) dup2(fileno(file_), STDERR_FILENO);
+    }
+    HeldStderr(const HeldStderr&) = delete;
+    HeldStderr& operator=(const HeldStderr&) = delete;
+    ~HeldStderr() { Release(); }
+
+    // Gives standard error back; what was written to it meanwhile.
+    std::string Release() {
+        std::string text;
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            std::rewind(file_);
+            char buffer[512];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+        }
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+// The first line of `text` without its line end; empty when there is none.
+std::string FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
 constexpr double kLookInterval = 0.1;  // seconds
 
 // SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up ends the run too,
@@ -89,7 +137,9 @@ SdlHost::SdlHost(const Settings& settings) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SkipUnreachableWayland();
 
+    HeldStderr held;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        held.Release();
         std::fprintf(stderr, "bax: cannot start the video (%s)\n", SDL_GetError());
         std::exit(kNoDisplayStatus);
     }
@@ -99,15 +149,22 @@ SdlHost::SdlHost(const Settings& settings) {
     // Without a display SDL quietly opens an invisible one, and the game
     // would wait for keys that can never come.
     const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string said = held.Release();
     for (const char* invisible : {"offscreen", "dummy"}) {
         if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
             !DriverRequested(invisible)) {
-            std::fputs("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name "
-                       "another video driver)\n", stderr);
+            const std::string why = FirstLine(said);
+            if (why.empty()) {
+                std::fputs("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name "
+                           "another video driver)\n", stderr);
+            } else {
+                std::fprintf(stderr, "bax: no display could be opened (%s)\n", why.c_str());
+            }
             Release();
             std::exit(kNoDisplayStatus);
         }
     }
+    std::fputs(said.c_str(), stderr);
 
     const int scale = FittingScale(settings.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
