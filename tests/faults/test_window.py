@@ -47,7 +47,8 @@ def lose_focus_and_regain(bax, look):
 
 
 def resize_and_back(bax, look):
-    """Larger: the screen at scale 1 in the middle of black; then back to its size."""
+    """Larger: the screen at scale 1 in the middle of black; then a single
+    pixel; then back to its size."""
     window = str(bax.window())
     xdotool(bax, "windowsize", "--sync", window, "800", "500")
     if look:
@@ -55,6 +56,9 @@ def resize_and_back(bax, look):
                            "the screen in the middle of the larger window")
     else:
         time.sleep(0.2)
+    # Smaller than one screen pixel to a window pixel: nothing to draw in.
+    xdotool(bax, "windowsize", "--sync", window, "1", "1")
+    time.sleep(0.2)
     xdotool(bax, "windowsize", "--sync", window, str(harness.WIDTH), str(harness.HEIGHT))
     if look:
         harness.wait_until(lambda: bax.screenshot().width == harness.WIDTH, 5,
