@@ -554,8 +554,11 @@ class Bax:
         find the window gone because the run has just ended are no error."""
         spacing = [] if delay is None else ["--delay", str(delay)]
         self.xserver.keys_used.update(names)
+        # A long run of keys on a busy machine takes a good deal longer
+        # than its delays add up to.
+        limit = 10 + len(names) * (12 if delay is None else delay) / 1000 * 5
         done = _run(["xdotool", "key", "--window", str(self.window()), *spacing, *names],
-                    env=self.xserver.env, check=False)
+                    timeout=limit, env=self.xserver.env, check=False)
         if done.returncode != 0:
             # The server may be left holding a key down, which the next
             # window would take as held: let go of them all.
