@@ -66,7 +66,7 @@ if(BAX_TESTS)
   # leaving in every phase, window events in every phase, and no display.
   find_package(Python3 COMPONENTS Interpreter)
   set(BAX_E2E_BINARY "${CMAKE_BINARY_DIR}/e2e-install/${CMAKE_INSTALL_BINDIR}/bax")
-  foreach(name IN ITEMS leaving window no_display key_flood)
+  foreach(name IN ITEMS leaving window no_display key_flood command_line)
     if(Python3_Interpreter_FOUND)
       add_test(NAME faults.e2e.${name}
                COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/faults/test_${name}.py")
