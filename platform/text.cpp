@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include "platform/end.h"
+#include "platform/screen.h"
 
 #include <array>
 #include <cmath>
@@ -41,8 +42,6 @@ constexpr std::array<std::uint16_t, 63> kFullKana = {
     0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B,
 };
 
-bool IsLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool IsTrail(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -72,7 +71,7 @@ std::string FullWidthText(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         std::uint16_t code = 0;
-        if (IsLead(byte) && i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
+        if (pc98::IsLeadByte(byte) && i + 1 < text.size() && pc98::IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
             wide.append(text.substr(i, 2));
             ++i;
             continue;
