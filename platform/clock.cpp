@@ -9,7 +9,6 @@ double paceMark = 0;  // when the last paced step is due to have finished
 }  // namespace
 
 void SetPaced(bool on) { paced = on; }
-bool Paced() { return paced; }
 
 void WaitUntil(double deadline) {
     Host& host = CurrentHost();

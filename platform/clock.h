@@ -11,7 +11,6 @@ namespace pc98 {
 // paced, each such step waits for the time it had on the machine, handing
 // the thread to the host meanwhile.
 void SetPaced(bool paced);
-bool Paced();
 
 // Waits until `seconds` after the previous paced step (or after now, when
 // the previous one is long past), letting the host run.
