@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sets up, builds, plays and tests bax on Debian 12.
 #
 #   ./build.sh play [COMBINATION]   install what is missing, build, start the game

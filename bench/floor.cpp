@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The floor: the least an SDL2 program can do with the window and sound
 // device bax has, for the benchmark to set bax's figures beside.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The benchmark's eyes and fingers on the X server, quick enough to time a
 // program from outside to a fraction of a millisecond. All times are
 // CLOCK_MONOTONIC nanoseconds, the clock of BAX_TRACE's record.

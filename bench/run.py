@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """bax beside the floor (bench/floor.cpp, the least an SDL2 program with the
 same window and sound device can do), both measured from outside in an X
 server of their own:

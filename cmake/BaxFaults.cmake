@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The fault tests: fuzz targets, the replay of their corpora, the valgrind
 # run of a whole game, and the fault tests that need a binary of their own.
 set(BAX_FUZZ_TARGETS tones text command image)

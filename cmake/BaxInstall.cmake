@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts in place, and the Debian package CPack makes of
 # it (`cpack -G DEB` in the build folder):
 #

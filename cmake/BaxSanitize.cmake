@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Instrumented builds, for catching memory and arithmetic faults.
 #
 #   BAX_SANITIZE=ON  every target built with AddressSanitizer (LeakSanitizer

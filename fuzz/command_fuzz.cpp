@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line with any bytes and any number of arguments, through the
 // lock's set-up. Every dial and every digit of the combination comes out a
 // whole number from 0 to 9, and a command line gives exactly the digits its

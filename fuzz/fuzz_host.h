@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine as the fuzz targets run it: simulated time, no window, and an
 // end of run that comes back to the caller instead of leaving the process,
 // so that one process can try many inputs.

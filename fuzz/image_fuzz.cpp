@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics services with any rectangles, tables and combine codes. A call
 // either does its work or is refused; none reads or writes outside the screen
 // or the table it is given, an image taken and put back where it came from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a fuzz target over saved inputs, without libFuzzer: every file named
 // on the command line, or every file of every directory named, once each.
 // The sanitizer build uses it to try the committed corpora as ordinary tests.

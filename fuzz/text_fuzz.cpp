@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text services with any Shift-JIS bytes, cursor positions and colours.
 // Whatever is written, the cursor stays on the screen, no half of a two-byte
 // character is left without its other half, the console's last row is never

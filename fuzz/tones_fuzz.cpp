@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone language with strings of any bytes. A string either plays or is
 // reported malformed, in which case nothing of it reaches the beeper; the
 // beeper's queue never holds more than it can, and always drains.

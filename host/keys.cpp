@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's keys as the PC-9801's keyboard would have sent them.
 //
 //   Host key                          Machine key

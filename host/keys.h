@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the machine's keyboard would have sent for a key pressed on the host.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The time of day from the host's own clock, for the machine's calendar clock.
 #pragma once
 

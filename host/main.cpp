@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BAX on a desktop. The command line is the game's: it may hold the
 // combination, so the host's own settings come from BAX_ variables.
 

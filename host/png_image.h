@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures written as PNG files by libpng, for the screenshot key and the
 // build's tools (the icons, the README's pictures).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screenshot key (F12): the machine's 640 x 400 screen, dot for dot as
 // the monitor shows it, saved as a PNG file that never replaces another.
 #pragma once

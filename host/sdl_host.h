@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host on a desktop: a window showing the machine's monitor, the host
 // keyboard as the machine's, and a sound device for the beeper. Everything
 // runs on the game's thread except the sound device's callback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's settings, taken from BAX_ environment variables: the command
 // line is the game's own (it holds the combination), so the host has none.
 #pragma once

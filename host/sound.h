@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The beeper's way out: a sound device pulling samples on its own thread, or,
 // with no device, the clock, so that the tone queue still drains in real time
 // and the game never waits for a tone that cannot be heard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BAX_TRACE=FILE: a record for measuring the host from outside (the
 // benchmark does), one event a line with its CLOCK_MONOTONIC nanoseconds:
 //   key NS      a key for the game arrived

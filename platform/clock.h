@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calendar clock and the machine's own speed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DATA statements of a program and the READ that walks through them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's link to whatever computer is standing in for the PC-9801.
 //
 // The game runs on one thread from start to end. Whenever the machine would

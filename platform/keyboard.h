@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard: keys wait in order until the game reads them, one at a time.
 #pragma once
 

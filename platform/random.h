@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The random numbers of the machine's BASIC: a 24-bit linear congruential
 // generator seeded from the bits of a double.
 #pragma once

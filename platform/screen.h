@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC-9801 screen as the game sees it: an 80 x 25 Shift-JIS text layer
 // laid over a 640 x 400 graphics layer of 16 colours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text and number conversions of the machine's BASIC. Strings are
 // Shift-JIS byte strings; numbers are single-precision values.
 #pragma once

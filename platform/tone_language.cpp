@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone language of the machine's BASIC: the strings PLAY understands.
 //
 // A string is read to the end before any of it is played. A malformed one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The beeper: a queue of tone parts and the square wave they make.
 
 #include "platform/tones.h"

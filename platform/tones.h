@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The beeper and the machine's tone language.
 //
 // Tones are queued as parts (a tone or a silence, measured in ticks of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults: services that refuse, a title whose DATA runs out or is malformed,
 // floods of keys with every modifier, and command lines of any shape. The run
 // must end with its one-line report or go on as if nothing happened.

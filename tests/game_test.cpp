@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the game, the title with its progress brackets, and the
 // opening of the lock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard left alone: the game's polls go on, but the host gets longer
 // to look, so that a player who thinks costs the processor nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host keyboard as the machine's: one table per group of keys.
 
 #include "host/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's clock, random numbers, keyboard queue, DATA reader, text
 // conversions and the end of the run.
 #include <gtest/gtest.h>

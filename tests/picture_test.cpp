@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lock picture: the DATA lines that hold it, the image they make, and the
 // generator that wrote them.
 #include <gtest/gtest.h>

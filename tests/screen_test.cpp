@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen: the text services with their wraps, scrolling and the
 // two-byte overwrite rule, boxes, plane images, composing and the glyphs.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screenshot key's file: the screen dot for dot, under a name that never
 // replaces another, in the folder the player's desktop names for pictures.
 

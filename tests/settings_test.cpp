@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The BAX_ variables: what is taken, what is refused with a warning.
 
 #include "host/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Setting the lock: from the command line, or at random.
 #include <gtest/gtest.h>
 

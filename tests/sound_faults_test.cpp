@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's sound when there is none: no driver, a device that cannot be
 // opened, a device that goes away. One line on stderr each time, and the
 // clock drains the beeper's queue in real time instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The beeper's queue and square wave, and the tone language that fills it.
 #include <gtest/gtest.h>
 

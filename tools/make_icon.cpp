@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws the program's icon from the lock picture of the title screen.
 //
 //   make_icon <folder> <size>...      writes <folder>/<size>/bax.png for each size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws the padlock of the title screen and writes it as the program's DATA
 // lines, the file game/picture/lock_picture.cpp.
 //
@@ -381,7 +382,8 @@ std::string DataLine(int number, const std::int32_t* values, int count) {
 
 std::string Source(const std::vector<std::int32_t>& values) {
     std::ostringstream out;
-    out << "// The lock picture of the title screen, as the program's DATA lines: a\n"
+    out << "// SPDX-License-Identifier: GPL-2.0-or-later\n"
+           "// The lock picture of the title screen, as the program's DATA lines: a\n"
            "// PlaneImage of "
         << kWidth << " x " << kHeight << " dots and " << kTrailingZeroBytes
         << " zero bytes, as " << values.size()

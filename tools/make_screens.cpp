@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Takes the README's pictures of the game: one scripted run of `bax 1234`,
 // played in-process on a host of simulated time, its screen saved at three
 // moments as 640 x 400 PNG files, dot for dot as the screenshot key saves it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page: index.html, bax.js and bax.wasm in one folder.
 #
 #   web/build.sh [BUILD_DIR]     (default: build-web; the page is BUILD_DIR/page)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The web page's tests, in the desktop build's test tree; included from the
 # top-level CMakeLists.txt where its tests are set up.
 #

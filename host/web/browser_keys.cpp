@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's keys as the PC-9801's keyboard would have sent them: the
 // mapping of the desktop, read from the browser's `code` (the key's place)
 // and `key` (the layout's name for it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Included ahead of every source of the web build. Emscripten's C++ library
 // of Debian 12 predates std::bit_cast, which its compiler has built in.
 #pragma once

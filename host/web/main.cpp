@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BAX in a browser. The page hands over the command tail from its address
 // (index.html?1234 plays the combination 1234) once the player has pressed
 // a key or clicked, so that the title's clicks can be heard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host in a browser: the page's canvas shows the machine's monitor, the
 // page's key events are the machine's keyboard, and Web Audio pulls the
 // beeper. The game runs on the page's one thread; whenever the machine sits

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Drives the real bax binary as a player meets it: its own X server, real
 key events, screenshots of the window and the sound it hands to the device.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window should show, as the machine itself draws it: the lock
 // picture from the program's own DATA table at its place on an empty screen,
 // and the text glyphs the end-to-end tests look for.

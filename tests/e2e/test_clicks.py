@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """With no command line the lock clicks while its picture loads: one click
 for every 500 values read, eight in all, each two low notes. Heard here in
 the samples bax hands to SDL's disk audio driver."""

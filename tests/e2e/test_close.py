@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Leaving early: closing the window or sending SIGTERM, while the title loads
 and while the player turns the dials, ends the run at once with status 0."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Without a sound device bax says so in one line and plays on: the clicks
 still take their time, by the clock, and never hold the game up."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """`bax 1234` from the first frame to the end of the run, as a player sees it:
 the title while the picture loads, the lock with its dials, the seven keys
 that open it, the opened lock, and status 0, without a sound."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The three phases of a run of `bax 1234`, reached through the harness:
 the title while the picture loads, the dial loop, and the opened lock's
 second on the screen before the run ends."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Command lines of any bytes, through the real program's argv: bytes that
 are no UTF-8, control bytes, a 100,000-byte argument, a thousand arguments.
 Each gives the lock its first four characters say (a non-digit is 0), every

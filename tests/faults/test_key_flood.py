@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A flood of real key presses: cursor keys with Ctrl, Alt, Shift and the
 Windows key, the keypad with Num Lock on and off, function keys and others,
 sent as fast as the X server takes them. Only the plain cursor keys (Shift

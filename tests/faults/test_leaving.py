@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Leaving in every phase: a close request, SIGINT, SIGTERM or SIGHUP while
 the title loads, while the dials turn, and while the opened lock stands,
 ends the run at once with status 0 and without a word."""

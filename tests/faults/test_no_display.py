@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """No display: without DISPLAY (and no other video driver named), with a
 DISPLAY where no X server listens, or with an X server that refuses the
 connection, bax says so in one line on stderr and ends with a non-zero

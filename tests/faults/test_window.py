@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The window hidden and shown again, minimised, resized, or losing the
 focus, in every phase: the game goes on, shows the right screen when it is
 seen again, and ends as it would have."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the install tests share: failing with a reason, an X server of their
 # own, and one game played from a desktop entry as a player starts it.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: made by CPack, its control fields and files checked,
 # unpacked and played from its desktop entry. As root on CI (CI=true), or
 # with BAX_TEST_APT=1, it is also installed for real with `apt-get install`,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The install tree: `cmake --install` into a folder of its own, then every
 # file checked, and the game played from the desktop entry it installed.
 #

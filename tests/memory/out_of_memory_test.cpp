@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // No memory for the lock picture. This program replaces the global operator
 // new with one that can be told to refuse a single request of a given size,
 // so that the title's picture buffer (3983 32-bit values) can be made to fail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sanitizers' settings, built into every program of an instrumented
 // build, so that a program started by hand or by a test script behaves as
 // under CTest. A variable of the same name in the environment still wins.

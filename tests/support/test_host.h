@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A host for in-process tests: simulated time, scripted keys, and a record
 // of what the machine showed and played. Creating one resets the machine and
 // the game state as a fresh run finds them.

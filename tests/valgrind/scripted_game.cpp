@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two whole games for valgrind's memcheck to watch, from the first seed to
 // the end of the run: the combination of the command line, opened with its
 // seven keys, and a random lock that clicks, opened key by key. Ends with

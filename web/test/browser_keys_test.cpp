@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's keys as the machine's: the same physical key, pressed the
 // same way, gives the game what the desktop gives it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page in headless Chromium: the prompt, the title, the lock, the
 // keys, the solve, the end and the sound, read off the page and its canvas.
 import assert from "node:assert/strict";

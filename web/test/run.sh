@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page and runs its tests in headless Chromium.
 #
 #   web/test/run.sh [BUILD_DIR]      (default: build-web)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the page's tests share: a static server for the built page, Debian's
 // Chromium driven by playwright-core, and the machine's screen read back
 // off the canvas as text cells and compared with Unifont's glyphs.
