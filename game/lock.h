@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BAX: a four-dial combination lock.
 //
 // The game state below lives for the whole run and every routine reads and
@@ -5,6 +6,7 @@
 // numbers, as the machine's BASIC keeps them; arrays are indexed 1 to 4.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,6 +27,21 @@ void TurnDials();
 void CheckTurn();
 void OpenShackle();
 void Click();
+
+// Each dial stands in row 15 from column DialColumn(i), inside its window of
+// the lock picture: a full-width blank and then the full-width digit.
+inline constexpr int kDialRow = 15;
+int DialColumn(float dial);
+
+// The text cells that the selected dial's digit occupies, two columns from
+// `column` in `row`; empty before the dial loop has selected a dial. The
+// host's assists ask this, so the layout is written in one place.
+struct DigitCells {
+    int row;
+    int column;
+    int columns;
+};
+std::optional<DigitCells> SelectedDigitCells();
 
 // The main sequence: one game from the first seed to the end of the run.
 [[noreturn]] void MainSequence();

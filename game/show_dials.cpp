@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 
-// Each dial is a full-width blank and digit in row 15, inside its window of
-// the lock picture.
+int DialColumn(float dial) { return ToInteger(4 * dial + 28); }
+
 void ShowDials() {
     for (float i = 1; i <= kDials; ++i) {
-        MoveCursor(15, ToInteger(4 * i + 28));
+        MoveCursor(kDialRow, DialColumn(i));
         WriteText(FullWidthText(NumberText(Dial[ToInteger(i)])));
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dials: how they are shown, the click that hints, and the key loop.
 #include <gtest/gtest.h>
 
@@ -61,6 +62,26 @@ TEST(ShowDials, TouchesNothingOutsideItsSixteenCells) {
         }
     }
     EXPECT_EQ(ShownDigits(), (std::array<int, 4>{1, 2, 3, 4}));
+}
+
+TEST(SelectedDigitCells, AreTheCellsShowDialsWroteTheSelectedDigitIn) {
+    TestHost host;
+    SetDigits(Dial, {7, 0, 9, 3});
+    ShowDials();
+    Selected = 0;
+    EXPECT_FALSE(SelectedDigitCells()) << "no dial is selected before the dial loop";
+    const std::uint16_t digits[] = {0x8256, 0x824F, 0x8258, 0x8252};
+    for (int dial = 1; dial <= 4; ++dial) {
+        Selected = static_cast<float>(dial);
+        const auto cells = SelectedDigitCells();
+        ASSERT_TRUE(cells) << "dial " << dial;
+        ASSERT_EQ(cells->columns, 2);
+        const pc98::Screen& screen = pc98::TheScreen();
+        EXPECT_EQ(screen.At(cells->row, cells->column), (pc98::Cell{digits[dial - 1], 7, CellKind::Left}))
+            << "dial " << dial;
+        EXPECT_EQ(screen.At(cells->row, cells->column + 1), (pc98::Cell{digits[dial - 1], 7, CellKind::Right}))
+            << "dial " << dial;
+    }
 }
 
 struct TurnCase {
