@@ -2,20 +2,21 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Sets up, builds, plays and tests bax on Debian 12.
 #
-#   ./build.sh play [COMBINATION]   install what is missing, build, start the game
+#   ./build.sh play [COMBINATION]   install what the game needs, build the game alone, start it
 #   ./build.sh test                 install what is missing, build and run every test
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What building and playing need, and what the tests need on top.
-BUILD_PACKAGES=(build-essential cmake libsdl2-dev libgtest-dev unifont libpng-dev)
-TEST_PACKAGES=(xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
+# What building and playing the game need, and what the tests need on top.
+PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev)
+TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
 # The web page: Emscripten (whose optimiser needs acorn) and a browser.
 TEST_PACKAGES+=(emscripten node-acorn chromium)
 # The install and package tests: the desktop entry's checker, groff for the
-# manual page, and file, which CPack asks about the program.
-TEST_PACKAGES+=(desktop-file-utils groff-base file)
+# manual page, file, which CPack asks about the program, and lintian for the
+# package.
+TEST_PACKAGES+=(desktop-file-utils groff-base file lintian)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -39,9 +40,8 @@ install_web_test_tools() {
     (cd web && npm ci --no-audit --no-fund)
 }
 
-build() {
+configure() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON "$@" >/dev/null
-    cmake --build build -j "$jobs"
 }
 
 # The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -60,25 +60,30 @@ test_sanitized() {
 case "${1:-}" in
     play)
         shift
-        install_missing "${BUILD_PACKAGES[@]}"
-        build
+        install_missing "${PLAY_PACKAGES[@]}"
+        # A build folder of its own is made without the tests, which need
+        # GoogleTest; one the test command made keeps them.
+        if [ -f build/CMakeCache.txt ]; then configure; else configure -DBAX_TESTS=OFF; fi
+        cmake --build build -j "$jobs" --target bax
         exec build/bax "$@"
         ;;
     test)
-        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         [ -d web/node_modules/playwright-core ] || install_web_test_tools
-        build
+        configure -DBAX_TESTS=ON
+        cmake --build build -j "$jobs"
         cd build
         ctest --output-on-failure -j "$jobs"
         cd ..
         test_sanitized
         ;;
     install-test-tools)
-        install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         install_web_test_tools
         ;;
     *)
-        sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+        # The comment at the top, after the licence line.
+        sed -n '3,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
         exit 2
         ;;
 esac

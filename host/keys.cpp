@@ -59,30 +59,24 @@ char KeypadCharacter(SDL_Scancode scancode) {
 }
 
 // The keys that have a name rather than a character, by the host's key map.
-// Cursor keys are marked, as Ctrl and Alt silence them differently.
-struct NamedKey {
-    std::string code;
-    bool cursor = false;
-};
-
-NamedKey Named(SDL_Keycode sym) {
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return {Extended(59 + (sym - SDLK_F1))};
+std::string Named(SDL_Keycode sym) {
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return Extended(59 + (sym - SDLK_F1));
     switch (sym) {
-        case SDLK_UP: return {Extended(72), true};
-        case SDLK_DOWN: return {Extended(80), true};
-        case SDLK_LEFT: return {Extended(75), true};
-        case SDLK_RIGHT: return {Extended(77), true};
-        case SDLK_RETURN: return {"\r"};
-        case SDLK_ESCAPE: return {"\x1b"};
-        case SDLK_BACKSPACE: return {"\x08"};
-        case SDLK_TAB: return {"\t"};
-        case SDLK_DELETE: return {"\x7f"};
-        case SDLK_F11: return {Extended(133)};
-        case SDLK_HOME: return {Extended(71)};
-        case SDLK_END: return {Extended(79)};
-        case SDLK_PAGEUP: return {Extended(73)};
-        case SDLK_PAGEDOWN: return {Extended(81)};
-        case SDLK_INSERT: return {Extended(82)};
+        case SDLK_UP: return Extended(72);
+        case SDLK_DOWN: return Extended(80);
+        case SDLK_LEFT: return Extended(75);
+        case SDLK_RIGHT: return Extended(77);
+        case SDLK_RETURN: return "\r";
+        case SDLK_ESCAPE: return "\x1b";
+        case SDLK_BACKSPACE: return "\x08";
+        case SDLK_TAB: return "\t";
+        case SDLK_DELETE: return "\x7f";
+        case SDLK_F11: return Extended(133);
+        case SDLK_HOME: return Extended(71);
+        case SDLK_END: return Extended(79);
+        case SDLK_PAGEUP: return Extended(73);
+        case SDLK_PAGEDOWN: return Extended(81);
+        case SDLK_INSERT: return Extended(82);
         default: return {};
     }
 }
@@ -140,9 +134,9 @@ std::string MachineKey(const SDL_Keysym& key) {
         return std::string(1, c);
     }
 
-    if (NamedKey named = Named(key.sym); !named.code.empty()) {
+    if (std::string named = Named(key.sym); !named.empty()) {
         if (alt || ctrl) return {};
-        return named.code;
+        return named;
     }
 
     const Printable printable = PrintableAt(key.scancode);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -65,17 +66,46 @@ TEST(SetUpLock, NoCommandLineOrBlanksOnlyDrawsEightNumbersInOrder) {
     for (const auto& line : lines) {
         TestHost host;
         pc98::SetCommandLine(line);
+        // From noon the generator goes 9236419, 8625018, 1520725, 6657476,
+        // 978295, 4551262, 3817385, 181192: tenths of 2^24 that are 5, 5, 0,
+        // 3, 0, 2, 2, 0, drawn combination 1, dial 1, combination 2, ...
         SeedRandom(43200.0);
-        // The same eight draws, taken straight from the generator.
-        pc98::SetRandomState(0x58E500);
-        float draws[8];
-        for (float& draw : draws) draw = std::floor(RandomNumber() * 10);
-        pc98::SetRandomState(0x58E500);
-
         SetUpLock();
-        EXPECT_EQ(CombinationNow(), (Digits{draws[0], draws[2], draws[4], draws[6]}));
-        EXPECT_EQ(DialsNow(), (Digits{draws[1], draws[3], draws[5], draws[7]}));
+        EXPECT_EQ(CombinationNow(), (Digits{5, 0, 0, 2}));
+        EXPECT_EQ(DialsNow(), (Digits{5, 3, 2, 0}));
+        EXPECT_EQ(pc98::RandomState(), 181192u) << "eight draws, no more";
         EXPECT_EQ(SoundSwitch, "");
+    }
+}
+
+// The state before `state`: the generator's step x -> 16598013 x + 12820163
+// (mod 2^24) taken back. 16598013 is odd, so it has an inverse, which each
+// Newton step x -> x (2 - a x) doubles the correct low bits of.
+std::uint32_t StateBefore(std::uint32_t state) {
+    std::uint32_t inverse = 16598013;
+    for (int i = 0; i < 4; ++i) inverse *= 2 - 16598013u * inverse;
+    return ((state - 12820163u) * inverse) & 0xFFFFFF;
+}
+
+TEST(SetUpLock, ARandomDigitIsTheDrawTimesTenInSinglePrecisionRoundedDown) {
+    struct Case {
+        std::uint32_t state;  // the draw is state / 2^24
+        float digit;
+    } cases[] = {
+        {0, 0},
+        {1677721, 0},   // 0.99999964: just under 1
+        {1677722, 1},
+        {10066329, 5},  // 5.99999964 stays under 6 in single precision
+        {11744051, 7},  // 6.99999988 is 7 in single precision
+        {15099494, 9},  // 8.99999976 is 9 in single precision
+        {16777215, 9},  // the largest draw, 9.9999994, is never 10
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        pc98::SetCommandLine({});
+        pc98::SetRandomState(StateBefore(c.state));
+        SetUpLock();
+        EXPECT_EQ(Combination[1], c.digit) << c.state;
     }
 }
 

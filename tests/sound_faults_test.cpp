@@ -6,6 +6,7 @@
 
 #include "host/sound.h"
 #include "platform/tones.h"
+#include "support/temp_folder.h"
 #include "support/test_host.h"
 
 #include <SDL.h>
@@ -70,12 +71,14 @@ TEST(SoundFault, WithoutADeviceOneLineAndTheClockDrainsTheQueueInRealTime) {
         const char* file;
     } cases[] = {
         {"no such driver", "no-such-driver", nullptr},
-        {"a device that cannot open", "disk", "/nonexistent/bax/sound.raw"},
+        {"a device that cannot open", "disk", "missing/sound.raw"},  // in a folder of our own
     };
+    const TempFolder folder("bax-sound");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestHost host;
-        AudioEnvironment environment(c.driver, c.file);
+        const std::string file = c.file ? folder / c.file : "";
+        AudioEnvironment environment(c.driver, c.file ? file.c_str() : nullptr);
         bax::Sound sound;
         testing::internal::CaptureStderr();
         sound.Open(100.0);

@@ -25,6 +25,7 @@ import array
 import ctypes
 import ctypes.util
 import os
+import random
 import select
 import shutil
 import signal
@@ -361,6 +362,32 @@ def xlib():
     if _xlib is None:
         _xlib = _Xlib()
     return _xlib
+
+
+def _display_in_use(number):
+    """Whether an X server has display `number`, or may be about to: its
+    socket, its lock file, or an abstract socket (which a server in another
+    mount namespace leaves without a file here)."""
+    if (os.path.exists(f"/tmp/.X11-unix/X{number}")
+            or os.path.exists(f"/tmp/.X{number}-lock")):
+        return True
+    try:
+        with open("/proc/net/unix", encoding="ascii", errors="replace") as sockets:
+            return any(line.rstrip().endswith(f"@/tmp/.X11-unix/X{number}") for line in sockets)
+    except OSError:
+        return False
+
+
+def unserved_display():
+    """A display that no X server serves, looked for just before the caller
+    uses it. The numbers are drawn from high up, away from the low ones that
+    Xvfb -displayfd hands out to the tests running beside this one."""
+    rng = random.SystemRandom()
+    for _ in range(1000):
+        number = rng.randrange(1000, 30000)
+        if not _display_in_use(number):
+            return f":{number}"
+    raise HarnessError("found no display number that nothing serves")
 
 
 class XServer:

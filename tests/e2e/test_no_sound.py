@@ -3,18 +3,24 @@
 still take their time, by the clock, and never hold the game up."""
 
 import os
+import tempfile
 import unittest
 
 import harness
 
-NO_DEVICE = [
-    # (what is missing, the environment that makes it so)
-    ("no audio driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
-    ("a device that cannot open", {"SDL_AUDIODRIVER": "disk",
-                                   "SDL_DISKAUDIOFILE": "/nonexistent/bax/sound.raw"}),
-    # It opens, and its first write fails: SDL reports the device gone.
-    ("a device lost while playing", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/dev/full"}),
-]
+
+def no_device(folder):
+    """(what is missing, the environment that makes it so); `folder` is the
+    test's own, so that the folder that is not there is surely not there."""
+    return [
+        ("no audio driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
+        ("a device that cannot open", {"SDL_AUDIODRIVER": "disk",
+                                       "SDL_DISKAUDIOFILE": os.path.join(folder, "missing",
+                                                                         "sound.raw")}),
+        # It opens, and its first write fails: SDL reports the device gone.
+        ("a device lost while playing", {"SDL_AUDIODRIVER": "disk",
+                                         "SDL_DISKAUDIOFILE": "/dev/full"}),
+    ]
 
 SOLVE = ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]
 
@@ -32,9 +38,9 @@ class NoSoundTest(unittest.TestCase):
         self.assertIn("silent", lines[0])
 
     def test_plays_on_without_sound(self):
-        self.assertFalse(os.path.exists("/nonexistent/bax"))
-        with harness.XServer() as x:
-            for missing, env in NO_DEVICE:
+        with tempfile.TemporaryDirectory(prefix="bax-nosound-") as folder, \
+                harness.XServer() as x:
+            for missing, env in no_device(folder):
                 with self.subTest(missing=missing, game="1234"), \
                         harness.Bax(x, ["1234"], fast=True, sound=None, env=env) as bax:
                     bax.wait_for_dials([2, 3, 4, 5])

@@ -66,17 +66,21 @@ class NoDisplayTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="bax-nodisplay-") as empty:
             refusing = RefusingServer(empty)
             self.addCleanup(refusing.close)
+            # Each case's environment is made just before its run, so that the
+            # display nobody serves is looked for at the last moment.
             cases = [
-                ("no DISPLAY", {}),
-                ("a DISPLAY nobody serves", {"DISPLAY": ":97"}),
-                ("a Wayland socket that is not there", {"XDG_RUNTIME_DIR": empty,
-                                                        "WAYLAND_DISPLAY": "wayland-97"}),
+                ("no DISPLAY", lambda: {}),
+                ("a DISPLAY nobody serves", lambda: {"DISPLAY": harness.unserved_display()}),
+                ("a Wayland socket that is not there", lambda: {"XDG_RUNTIME_DIR": empty,
+                                                                "WAYLAND_DISPLAY": "wayland-0"}),
                 # libX11 says so itself; bax makes its words part of its own line.
                 ("an X server that refuses the connection",
-                 {"DISPLAY": refusing.display, "XAUTHORITY": os.path.join(empty, "no-cookies")}),
+                 lambda: {"DISPLAY": refusing.display,
+                          "XAUTHORITY": os.path.join(empty, "no-cookies")}),
             ]
-            for what, extra in cases:
+            for what, environment in cases:
                 with self.subTest(what):
+                    extra = environment()
                     started = time.monotonic()
                     try:
                         done = subprocess.run([harness.binary(), "1234"], env=dict(base, **extra),
