@@ -5,6 +5,7 @@
 #include "game/lock.h"
 #include "host/sdl_host.h"
 #include "host/settings.h"
+#include "host/system.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments = bax::sys::StartProgram(argc, argv);
     std::vector<std::string> warnings;
     const bax::Settings settings =
         bax::ReadSettings([](const char* name) { return std::getenv(name); }, warnings);
@@ -24,6 +26,5 @@ int main(int argc, char* argv[]) {
     pc98::AttachHost(*host);
     pc98::SetPaced(!settings.fast);
 
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     RunProgram(arguments);
 }

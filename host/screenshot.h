@@ -3,19 +3,11 @@
 // the monitor shows it, saved as a PNG file that never replaces another.
 #pragma once
 
-#include "host/settings.h"
 #include "platform/screen.h"
 
 #include <string>
 
 namespace bax {
-
-// The folder for screenshots: the first of these that is an existing folder,
-//   $XDG_PICTURES_DIR,
-//   XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs),
-//   ~/Pictures,
-// and the current folder when none is.
-std::string PicturesFolder(const Lookup& lookup);
 
 struct Screenshot {
     bool saved = false;
@@ -28,8 +20,9 @@ struct Screenshot {
 // so two savers can never write the same one.
 Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder);
 
-// The key itself: saves the machine's screen into the pictures folder and
-// says on stderr, in one line, where it went or why it could not.
+// The key itself: saves the machine's screen into the pictures folder
+// (sys::PicturesFolder) and says on stderr, in one line, where it went or
+// why it could not.
 void TakeScreenshot();
 
 }  // namespace bax

@@ -2,8 +2,8 @@
 #include "host/sdl_host.h"
 
 #include "host/keys.h"
-#include "host/local_time.h"
 #include "host/screenshot.h"
+#include "host/system.h"
 #include "host/trace.h"
 #include "platform/end.h"
 #include "platform/keyboard.h"
@@ -13,57 +13,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace bax {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
-
-// What the libraries below SDL write straight to standard error while the
-// display is being opened: libX11 prints "Authorization required, ..." by
-// itself when a server refuses the connection. Held back, it becomes part of
-// bax's one line when no display opens, and goes out unchanged when one does.
-class HeldStderr {
-public:
-    HeldStderr() {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        if (file_ != nullptr) saved_ = dup(STDERR_FILENO);
-        if (saved_ >= 0) dup2(fileno(file_), STDERR_FILENO);
-    }
-    HeldStderr(const HeldStderr&) = delete;
-    HeldStderr& operator=(const HeldStderr&) = delete;
-    ~HeldStderr() { Release(); }
-
-    // Gives standard error back; what was written to it meanwhile.
-    std::string Release() {
-        std::string text;
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-            saved_ = -1;
-            std::rewind(file_);
-            char buffer[512];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
-        }
-        if (file_ != nullptr) std::fclose(file_);
-        file_ = nullptr;
-        return text;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
 
 // The first line of `text` without its line end; empty when there is none.
 std::string FirstLine(const std::string& text) {
@@ -72,22 +31,6 @@ std::string FirstLine(const std::string& text) {
     return line;
 }
 constexpr double kLookInterval = 0.1;  // seconds
-
-// SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up ends the run too,
-// noticed at the next wait (a signal handler may do no more than this).
-volatile std::sig_atomic_t hungUp = 0;
-
-extern "C" void OnHangUp(int) { hungUp = 1; }
-
-void CatchHangUp() {
-    // Left alone when ignored, so that nohup keeps the game running.
-    struct sigaction old {};
-    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = OnHangUp;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
-}
 
 // Whether the player's SDL_VIDEODRIVER names `driver` among its choices.
 bool DriverRequested(const char* driver) {
@@ -138,10 +81,10 @@ SdlHost::SdlHost(const Settings& settings) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SkipUnreachableWayland();
 
-    HeldStderr held;
+    sys::HeldStderr held;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         held.Release();
-        std::fprintf(stderr, "bax: cannot start the video (%s)\n", SDL_GetError());
+        sys::ReportFailure(std::string("bax: cannot start the video (") + SDL_GetError() + ")");
         std::exit(kNoDisplayStatus);
     }
     counterStart_ = SDL_GetPerformanceCounter();
@@ -156,10 +99,10 @@ SdlHost::SdlHost(const Settings& settings) {
             !DriverRequested(invisible)) {
             const std::string why = FirstLine(said);
             if (why.empty()) {
-                std::fputs("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name "
-                           "another video driver)\n", stderr);
+                sys::ReportFailure("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
+                                   "can name another video driver)");
             } else {
-                std::fprintf(stderr, "bax: no display could be opened (%s)\n", why.c_str());
+                sys::ReportFailure("bax: no display could be opened (" + why + ")");
             }
             Release();
             std::exit(kNoDisplayStatus);
@@ -195,7 +138,7 @@ SdlHost::SdlHost(const Settings& settings) {
     SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 
-    CatchHangUp();
+    sys::CatchEndRequests();
     sound_.Open(Now());
 }
 
@@ -213,7 +156,7 @@ void SdlHost::Release() {
 }
 
 void SdlHost::Fail(const char* what) {
-    std::fprintf(stderr, "bax: %s (%s)\n", what, SDL_GetError());
+    sys::ReportFailure(std::string("bax: ") + what + " (" + SDL_GetError() + ")");
     Release();
     std::fflush(stderr);
     std::exit(kNoDisplayStatus);
@@ -223,7 +166,7 @@ double SdlHost::Now() {
     return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) * counterPeriod_;
 }
 
-pc98::TimeOfDay SdlHost::Clock() { return bax::LocalTimeOfDay(); }
+pc98::TimeOfDay SdlHost::Clock() { return sys::LocalTimeOfDay(); }
 
 void SdlHost::Wait(double deadline) {
     // Every look at the queue costs a round of reads from the X server, and
@@ -235,7 +178,7 @@ void SdlHost::Wait(double deadline) {
     if (!quiet_ || Now() - lastLook_ >= kLookInterval) key = HandleEvents();
     quiet_ = false;
     for (;;) {
-        if (hungUp != 0) EndProgram();
+        if (sys::EndRequested()) EndProgram();
         const double now = Now();
         sound_.Advance(now);
         const double frameDue = PresentIfDue(now);

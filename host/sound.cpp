@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/sound.h"
 
+#include "host/system.h"
 #include "host/trace.h"
 #include "platform/tones.h"
 
 #include <SDL.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,20 +25,6 @@ void Pull(void*, Uint8* stream, int bytes) {
     trace::Sound(buffer);
 }
 
-extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-// On a computer without a sound card ALSA prints a screenful of its own on
-// the way to failing; SDL hands the reason over, and one line says it all.
-void SilenceAlsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-    if (alsa == nullptr) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(QuietAlsa);
-    dlclose(alsa);
-}
-
 }  // namespace
 
 void Sound::Open(double now) {
@@ -49,7 +34,7 @@ void Sound::Open(double now) {
         return;
     }
     audioInitialised_ = true;
-    SilenceAlsa();
+    sys::QuietSoundLibraries();
 
     SDL_AudioSpec desired{};
     desired.freq = pc98::kSampleRate;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // BAX_TRACE=FILE: a record for measuring the host from outside (the
-// benchmark does), one event a line with its CLOCK_MONOTONIC nanoseconds:
+// benchmark does), one event a line with the monotonic clock's nanoseconds
+// (sys::MonotonicNanoseconds):
 //   key NS      a key for the game arrived
 //   sound NS    a buffer that starts a sound after silence went to the device
 // Without the variable each call costs one test of a flag.

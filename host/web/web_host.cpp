@@ -2,7 +2,7 @@
 #include "host/web/web_host.h"
 
 #include "host/web/browser_keys.h"
-#include "host/local_time.h"
+#include "host/system.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/tones.h"
@@ -66,7 +66,7 @@ WebHost::WebHost() {
 
 double WebHost::Now() { return emscripten_get_now() / 1000.0; }
 
-pc98::TimeOfDay WebHost::Clock() { return bax::LocalTimeOfDay(); }
+pc98::TimeOfDay WebHost::Clock() { return bax::sys::LocalTimeOfDay(); }
 
 void WebHost::Wait(double deadline) {
     for (;;) {
