@@ -140,11 +140,13 @@ SdlHost::SdlHost(const Settings& settings) {
 
     sys::CatchEndRequests();
     sound_.Open(Now());
+    controllers_.Open();
 }
 
 SdlHost::~SdlHost() { Release(); }
 
 void SdlHost::Release() {
+    controllers_.Close();
     sound_.Close();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -182,10 +184,11 @@ void SdlHost::Wait(double deadline) {
         const double now = Now();
         sound_.Advance(now);
         const double frameDue = PresentIfDue(now);
+        key = controllers_.Repeat(now) || key;
         // A key goes back to the game at once, so that it answers the player
         // within the frame; the frame it draws is shown at the next wait.
         if (key || now >= deadline) return;
-        const double until = std::min(deadline, frameDue);
+        const double until = std::min({deadline, frameDue, controllers_.NextRepeat()});
         // Whole milliseconds, rounded up so as never to spin short of the
         // deadline; a short cap keeps a hang-up from waiting on a long sleep.
         const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
@@ -260,6 +263,12 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET:
             redraw_ = true;
             return false;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            return controllers_.HandleEvent(event, Now()) == Controllers::Outcome::kKey;
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: make it again and refill it.
             if (texture_ != nullptr) SDL_DestroyTexture(texture_);

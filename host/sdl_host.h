@@ -4,6 +4,7 @@
 // runs on the game's thread except the sound device's callback.
 #pragma once
 
+#include "host/controllers.h"
 #include "host/settings.h"
 #include "host/sound.h"
 #include "platform/host.h"
@@ -52,6 +53,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     Sound sound_;
+    Controllers controllers_;
 
     std::vector<std::uint32_t> frame_;
     std::uint64_t shownVersion_ = 0;

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Game controllers on the desktop, through SDL's virtual joysticks: which
+// of a controller's buttons and sticks give the machine's cursor keys
+// (the d-pad and the left stick, nothing else), controllers plugged in and
+// out, and the real host played to the open lock by controllers alone.
+#include <gtest/gtest.h>
+
+#include "game/lock.h"
+#include "host/controllers.h"
+#include "host/sdl_host.h"
+#include "host/settings.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "support/test_host.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A controller of every button and axis SDL knows, plugged in as a virtual
+// joystick; unplugged when it goes.
+class VirtualController {
+public:
+    explicit VirtualController(const char* name = "bax test controller") {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = name;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) joystick_ = SDL_JoystickOpen(index);
+        if (joystick_ != nullptr) instance_ = SDL_JoystickInstanceID(joystick_);
+    }
+    ~VirtualController() { Unplug(); }
+    VirtualController(const VirtualController&) = delete;
+    VirtualController& operator=(const VirtualController&) = delete;
+
+    bool Plugged() const { return joystick_ != nullptr; }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+    }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+    void Unplug() {
+        if (joystick_ == nullptr) return;
+        SDL_JoystickClose(joystick_);
+        // The device index of a virtual joystick is found again by its instance.
+        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+            if (SDL_JoystickGetDeviceInstanceID(index) == instance_) {
+                SDL_JoystickDetachVirtual(index);
+                break;
+            }
+        }
+        joystick_ = nullptr;
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_JoystickID instance_ = -1;
+};
+
+// The controllers of a host, fed from SDL's event queue as the host's wait
+// feeds them; what they did, and the keys the machine's keyboard got.
+struct Fixture {
+    TestHost host;
+    bax::Controllers controllers;
+    std::vector<bax::Controllers::Outcome> outcomes;
+
+    Fixture() {
+        // The keys are read back at leisure: the host never runs out of patience.
+        host.patience = 1e9;
+        controllers.Open();
+    }
+
+    void Pump() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            const auto outcome = controllers.HandleEvent(event, host.now);
+            if (outcome != bax::Controllers::Outcome::kNone) outcomes.push_back(outcome);
+        }
+    }
+    // The keys waiting in the machine's keyboard, in words.
+    std::string Keys() {
+        std::string keys;
+        for (std::string key; !(key = ReadKey()).empty();) {
+            if (!keys.empty()) keys += ' ';
+            if (key == pc98::kKeyUp) keys += "up";
+            else if (key == pc98::kKeyDown) keys += "down";
+            else if (key == pc98::kKeyLeft) keys += "left";
+            else if (key == pc98::kKeyRight) keys += "right";
+            else keys += "?";
+        }
+        return keys;
+    }
+};
+
+TEST(Controllers, TheDPadAndTheLeftStickAreTheCursorKeysAndNothingElseIsAKey) {
+    Fixture fixture;
+    VirtualController pad;
+    ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+    fixture.Pump();
+    ASSERT_EQ(fixture.controllers.Count(), 1);
+
+    struct Case {
+        SDL_GameControllerButton button;
+        const char* key;
+    };
+    const Case buttons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
+        {SDL_CONTROLLER_BUTTON_A, ""},               {SDL_CONTROLLER_BUTTON_B, ""},
+        {SDL_CONTROLLER_BUTTON_X, ""},               {SDL_CONTROLLER_BUTTON_Y, ""},
+        {SDL_CONTROLLER_BUTTON_BACK, ""},            {SDL_CONTROLLER_BUTTON_GUIDE, ""},
+        {SDL_CONTROLLER_BUTTON_START, ""},           {SDL_CONTROLLER_BUTTON_LEFTSTICK, ""},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, ""},      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, ""},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, ""},   {SDL_CONTROLLER_BUTTON_MISC1, ""},
+        {SDL_CONTROLLER_BUTTON_PADDLE1, ""},         {SDL_CONTROLLER_BUTTON_PADDLE4, ""},
+    };
+    for (const Case& c : buttons) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        fixture.outcomes.clear();
+        pad.Button(c.button, true);
+        fixture.Pump();
+        pad.Button(c.button, false);
+        fixture.Pump();
+        EXPECT_EQ(fixture.Keys(), c.key);
+        // Every button going down is seen, so that a wait for any button
+        // can end on it; only the d-pad's give keys.
+        ASSERT_EQ(fixture.outcomes.size(), 1u);
+        EXPECT_EQ(fixture.outcomes[0], *c.key != 0 ? bax::Controllers::Outcome::kKey
+                                                   : bax::Controllers::Outcome::kButton);
+    }
+
+    struct Push {
+        SDL_GameControllerAxis axis;
+        Sint16 value;
+        const char* key;
+    };
+    const Push pushes[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, "right"},  {SDL_CONTROLLER_AXIS_LEFTX, -32768, "left"},
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "up"},    {SDL_CONTROLLER_AXIS_LEFTY, 32767, "down"},
+        {SDL_CONTROLLER_AXIS_LEFTX, 16000, ""},       {SDL_CONTROLLER_AXIS_LEFTX, 17000, "right"},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, ""},      {SDL_CONTROLLER_AXIS_RIGHTX, -32768, ""},
+        {SDL_CONTROLLER_AXIS_RIGHTY, 32767, ""},      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, ""},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, ""}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, ""},
+    };
+    for (const Push& push : pushes) {
+        SCOPED_TRACE(std::string(SDL_GameControllerGetStringForAxis(push.axis)) + " " + std::to_string(push.value));
+        pad.Axis(push.axis, push.value);
+        fixture.Pump();
+        EXPECT_EQ(fixture.Keys(), push.key);
+        pad.Axis(push.axis, 0);
+        fixture.Pump();
+        EXPECT_EQ(fixture.Keys(), "");
+    }
+}
+
+TEST(Controllers, AHeldDirectionRepeatsUntilLetGoOrUnplugged) {
+    Fixture fixture;
+    VirtualController pad;
+    ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+    fixture.Pump();
+
+    // The stick held down for nearly a second: the key, then the repeats from half
+    // a second on, as the host's wait hands them over.
+    fixture.host.now = 100.0;
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+    fixture.Pump();
+    for (; fixture.host.now < 100.99; fixture.host.now += 0.005) fixture.controllers.Repeat(fixture.host.now);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    fixture.Pump();
+    for (; fixture.host.now < 102.0; fixture.host.now += 0.005) fixture.controllers.Repeat(fixture.host.now);
+    std::string expected = "down";
+    for (int i = 0; i < 15; ++i) expected += " down";
+    EXPECT_EQ(fixture.Keys(), expected);
+
+    // Unplugged with its d-pad held: the repeat stops with it.
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    fixture.Pump();
+    EXPECT_EQ(fixture.Keys(), "right");
+    pad.Unplug();
+    fixture.Pump();
+    EXPECT_EQ(fixture.controllers.Count(), 0);
+    for (; fixture.host.now < 104.0; fixture.host.now += 0.005) fixture.controllers.Repeat(fixture.host.now);
+    EXPECT_EQ(fixture.Keys(), "");
+    EXPECT_EQ(fixture.controllers.NextRepeat(), std::numeric_limits<double>::infinity());
+}
+
+TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
+    Fixture fixture;
+    VirtualController first("first");
+    fixture.Pump();
+    first.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    fixture.Pump();
+    {
+        VirtualController second("second");
+        fixture.Pump();
+        EXPECT_EQ(fixture.controllers.Count(), 2);
+        // Up held on the first, and on the second too: still one key.
+        second.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+        second.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        fixture.Pump();
+        EXPECT_EQ(fixture.Keys(), "up left");
+    }
+    fixture.Pump();
+    EXPECT_EQ(fixture.controllers.Count(), 1);
+    // The first still holds up: let go and pressed again, it is a key.
+    first.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    fixture.Pump();
+    first.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    fixture.Pump();
+    EXPECT_EQ(fixture.Keys(), "up");
+    // One plugged in after the host started is taken too.
+    VirtualController third("third");
+    fixture.Pump();
+    third.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    fixture.Pump();
+    EXPECT_EQ(fixture.Keys(), "down");
+}
+
+// The real host, in a process of its own with an invisible window and no
+// sound device: controllers plugged in and out while the game runs turn
+// the dials of `bax 1234` to the combination, and the run ends with the
+// opened lock's status 0. No key of the keyboard is pressed.
+void PlayByControllers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No window of an invisible display has the keyboard's focus.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    bax::Settings settings;
+    settings.fast = true;
+    auto* host = new bax::SdlHost(settings);
+    pc98::AttachHost(*host);
+    pc98::SetPaced(false);
+
+    // A run that the controllers failed to end must not hang the tests.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        _exit(3);
+    }).detach();
+    std::thread([] {
+        using namespace std::chrono_literals;
+        const auto press = [](VirtualController& pad, SDL_GameControllerButton button) {
+            pad.Button(button, true);
+            std::this_thread::sleep_for(150ms);
+            pad.Button(button, false);
+            std::this_thread::sleep_for(150ms);
+        };
+        const auto push = [](VirtualController& pad, SDL_GameControllerAxis axis, Sint16 value) {
+            pad.Axis(axis, value);
+            std::this_thread::sleep_for(150ms);
+            pad.Axis(axis, 0);
+            std::this_thread::sleep_for(150ms);
+        };
+        std::this_thread::sleep_for(300ms);
+        {
+            VirtualController first("first");
+            std::this_thread::sleep_for(200ms);
+            // Buttons that are no keys of the machine's turn nothing and end nothing.
+            for (auto button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_BACK,
+                                SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_START})
+                press(first, button);
+            press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 3 4 5
+            press(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 2 4 5
+        }
+        std::this_thread::sleep_for(200ms);
+        VirtualController second("second");
+        std::this_thread::sleep_for(200ms);
+        push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 5
+        push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 4: open
+        std::this_thread::sleep_for(10s);
+    }).detach();
+    const std::vector<std::string> arguments = {"1234"};
+    RunProgram(arguments);
+}
+
+TEST(ControllersDeathTest, TheRealHostIsPlayedToTheOpenLockByControllersPluggedInAndOut) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PlayByControllers(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
