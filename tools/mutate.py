@@ -230,8 +230,9 @@ class Worker:
         self.source = os.path.join(folder, "src")
         self.build = os.path.join(folder, "build")
         self.jobs = jobs
-        if os.path.exists(self.source):
-            shutil.rmtree(self.source)
+        # Afresh every time: a build left by an earlier pass may hold objects
+        # of its last mutant, newer than the sources copied back.
+        shutil.rmtree(folder, ignore_errors=True)
         copy_tree(self.source)
         subprocess.run(["cmake", "-S", self.source, "-B", self.build, "-DCMAKE_BUILD_TYPE=Debug",
                         "-DCMAKE_CXX_FLAGS_DEBUG=-O1", "-DBAX_WERROR=OFF"],
