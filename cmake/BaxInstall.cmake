@@ -62,6 +62,16 @@ add_custom_target(readme_screens
 
 # --- Installing ----------------------------------------------------------------
 
+# A stripped program (the package's) loses the compilers' names too, which
+# the .comment section holds and nothing reads.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/bax\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
+
 # The font's notice, as Debian's unifont package ships it.
 set(BAX_UNIFONT_COPYRIGHT "/usr/share/doc/unifont/copyright" CACHE FILEPATH
     "The copyright notice of GNU Unifont")

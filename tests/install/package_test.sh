@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: made by CPack, its control fields and files checked,
-# unpacked and played from its desktop entry. As root on CI (CI=true), or
+# lintian's every tag (pedantic, informational and experimental ones too)
+# absent, unpacked and played from its desktop entry. As root on CI (CI=true), or
 # with BAX_TEST_APT=1, it is also installed for real with `apt-get install`,
 # played from the installed desktop entry, and removed again.
 #
@@ -10,7 +11,7 @@ set -euo pipefail
 build=$1
 source=$2
 . "$source/tests/install/common.sh"
-need cpack dpkg-deb readelf
+need cpack dpkg-deb readelf lintian
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$work/cpack.log")"
@@ -45,6 +46,16 @@ $files"
 owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 [ "$owners" = root/root ] || fail "the package's files belong to $owners"
 ok "the package holds exactly the program, its manual page, desktop entry, icons and notices"
+
+# Lintian says nothing at all: no error, no warning, no hardening tag, not
+# even a pedantic note. (As root it warns on stderr that it runs as root.)
+status=0
+said=$(lintian --pedantic --display-info --display-experimental --show-overrides "$deb" 2>"$work/lintian.log") ||
+    status=$?
+[ "$status" = 0 ] && [ -z "$said" ] || fail "lintian (status $status):
+$said
+$(grep -v 'root privileges' "$work/lintian.log")"
+ok "lintian --pedantic: nothing to say"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

@@ -43,7 +43,8 @@ warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 grep -q '^\.TH BAX 6 ' "$page" || fail "the manual page is not in section 6"
 text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
-for heading in NAME SYNOPSIS DESCRIPTION KEYS "COMMAND LINE" ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS; do
+for heading in NAME SYNOPSIS DESCRIPTION KEYS "COMMAND LINE" ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS \
+        LICENCE; do
     grep -q "^$heading\$" <<<"$text" || fail "the manual page has no section $heading"
 done
 for word in BAX_SCALE BAX_FULLSCREEN BAX_FAST XDG_PICTURES_DIR F12 Alt+Enter SIGINT SIGTERM SIGHUP \
