@@ -470,9 +470,10 @@ class Bax:
     sound: "disk" records to a file of its own (see samples()); any other
     string is given to SDL as its audio driver; None leaves SDL's choice.
     env: more variables, overriding the harness's (a value of None removes one).
+    trace: BAX_TRACE into a file of its own, for key_times().
     """
 
-    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1):
+    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1, trace=False):
         self.xserver = xserver
         self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
         self.sound_file = os.path.join(self.dir, "sound.raw")
@@ -485,6 +486,9 @@ class Bax:
             run_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.sound_file)
         elif sound is not None:
             run_env["SDL_AUDIODRIVER"] = sound
+        self.trace_file = os.path.join(self.dir, "trace") if trace else None
+        if trace:
+            run_env["BAX_TRACE"] = self.trace_file
         for key, value in (env or {}).items():
             if value is None:
                 run_env.pop(key, None)
@@ -640,6 +644,19 @@ class Bax:
     def _stderr_note(self):
         text = self.stderr().strip()
         return f"; bax said: {text}" if text else ""
+
+    def key_times(self):
+        """When bax took each key from the window system so far, by its trace
+        (Bax(trace=True)), on the clock of time.monotonic(): bax's own moments,
+        however late a busy machine lets a test look."""
+        if self.trace_file is None:
+            raise HarnessError("key_times() needs Bax(trace=True)")
+        try:
+            with open(self.trace_file, encoding="ascii") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        return [int(line.split()[1]) / 1e9 for line in lines if line.startswith("key ")]
 
     def samples(self):
         """Every sample bax handed to the disk driver so far."""

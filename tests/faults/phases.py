@@ -26,16 +26,19 @@ def to_play(test, bax):
 
 
 def to_opening(test, bax):
-    """Opens the lock; returns the moment of the key that opened it, a
-    little after which the opened lock is on the screen for its second.
-    No screenshot is taken then: the second is too short to spend looking."""
+    """Opens the lock; returns the moment bax took the key that opened it
+    (from its trace: the run needs Bax(trace=True)), and comes back a fifth
+    of a second after it, while the opened lock is on the screen for its
+    second. No screenshot is taken then: the second is too short to spend
+    looking."""
     to_play(test, bax)
     bax.key(*SOLVE)
     bax.wait_for_dials([1, 2, 3, 5])
+    before = len(bax.key_times())
     bax.key(LAST)
-    pressed = time.monotonic()
-    time.sleep(0.2)
-    return pressed
+    taken = harness.wait_until(lambda: bax.key_times()[before:], 10, f"bax to take {LAST}")[0]
+    time.sleep(max(0.0, taken + 0.2 - time.monotonic()))
+    return taken
 
 
 PHASES = {"title": to_title, "play": to_play, "opening": to_opening}

@@ -38,17 +38,23 @@ class LeavingTest(unittest.TestCase):
         with harness.XServer() as x:
             for phase, reach in phases.PHASES.items():
                 for leave in LEAVE:
-                    with self.subTest(phase=phase, leave=leave.__name__), \
-                            harness.Bax(x, ["1234"]) as bax:
-                        reached = reach(self, bax) or time.monotonic()
-                        self.assertTrue(bax.running(), f"the run ended before {leave.__name__}")
-                        asked = time.monotonic()
-                        leave(bax)
-                        status = bax.wait_exit(timeout=10)
-                        ended = time.monotonic()
+                    with self.subTest(phase=phase, leave=leave.__name__):
+                        for _ in range(3):
+                            with harness.Bax(x, ["1234"], trace=True) as bax:
+                                reached = reach(self, bax) or time.monotonic()
+                                self.assertTrue(bax.running(), f"the run ended before {leave.__name__}")
+                                asked = time.monotonic()
+                                leave(bax)
+                                status = bax.wait_exit(timeout=10)
+                                ended = time.monotonic()
+                                said = bax.stderr().strip()
+                            # A machine so busy that this test asks only late in
+                            # the opened lock's second leaves nothing to tell: again.
+                            if phase != "opening" or asked - reached < 0.5 * phases.OPENING_SECONDS:
+                                break
                         self.assertEqual(status, 0)
                         self.assertLess(ended - asked, PROMPTLY, f"the run took {ended - asked:.2f} s to end")
-                        self.assertEqual(bax.stderr().strip(), "")
+                        self.assertEqual(said, "")
                         if phase == "opening":
                             # Left to itself the run ends a second after the key.
                             self.assertLess(ended - reached, 0.9 * phases.OPENING_SECONDS,

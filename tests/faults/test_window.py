@@ -82,7 +82,7 @@ class WindowTest(unittest.TestCase):
     def test_window_events_in_every_phase(self):
         with harness.XServer() as x:
             for event in EVENTS:
-                with self.subTest(event=event.__name__), harness.Bax(x, ["1234"]) as bax:
+                with self.subTest(event=event.__name__), harness.Bax(x, ["1234"], trace=True) as bax:
                     # The title: it goes on loading, and the lock comes up.
                     phases.to_title(self, bax)
                     event(bax, look=True)

@@ -52,6 +52,36 @@ async function settle(page) {
   );
 }
 
+// Records row 12 of the canvas inside the page, at every frame in which it
+// changed: on a busy machine, reading the whole canvas out to the test takes
+// longer than a step of the title's brackets, and steps would be missed.
+async function recordTitleRow(page) {
+  await page.evaluate(() => {
+    const context = document.getElementById("screen").getContext("2d");
+    window.titleRows = [];
+    let last = "";
+    const look = () => {
+      const strip = context.getImageData(0, 176, 640, 16).data;
+      let binary = "";
+      for (let i = 0; i < strip.length; i += 0x8000)
+        binary += String.fromCharCode.apply(null, strip.subarray(i, i + 0x8000));
+      if (binary !== last) window.titleRows.push(btoa(binary));
+      last = binary;
+      if (window.titleRows.length < 64) requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+}
+
+// A recorded row 12 as a screen of its own, the rest black.
+function rowScreen(encoded) {
+  const bytes = Buffer.from(encoded, "base64");
+  const pixels = new Uint32Array(640 * 400);
+  for (let i = 0; i < 640 * 16; ++i)
+    pixels[176 * 640 + i] = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
+  return pixels;
+}
+
 // Where the title's left bracket stands in row 12, or null.
 function leftBracketColumn(pixels) {
   for (let column = 30; column <= 40; ++column)
@@ -140,6 +170,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
 
   before(async () => {
     ({ page, context, problems } = await openGame(browser, server, "?1234"));
+    await recordTitleRow(page);
   });
   after(async () => {
     await context?.close();
@@ -158,11 +189,10 @@ describe("a game of ?1234, from the prompt to the end", () => {
 
   test("the title shows while the picture loads, its brackets closing in", { timeout: 30_000 }, async () => {
     await screenWhen(page, titleShown, "the title");
+    await screenWhen(page, (pixels) => !titleShown(pixels), "the title's end");
     const columns = [];
-    for (const deadline = Date.now() + 15_000; Date.now() < deadline; ) {
-      const pixels = await readScreen(page);
-      if (!titleShown(pixels)) break;
-      const column = leftBracketColumn(pixels);
+    for (const row of await page.evaluate(() => window.titleRows)) {
+      const column = leftBracketColumn(rowScreen(row));
       if (column !== null && columns.at(-1) !== column) columns.push(column);
     }
     // The bracket steps right, one column for every 500 values read.
