@@ -32,6 +32,16 @@ add_custom_command(
   DEPENDS make_icon
   COMMENT "Drawing the icon from the lock picture")
 
+# The same drawing as the window's icon, compiled into the program, which then
+# has it whether it is installed or run from the build folder.
+set(BAX_WINDOW_ICON_SIZE 128)
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/generated/window_icon.cpp"
+  COMMAND make_icon --table "${CMAKE_BINARY_DIR}/generated/window_icon.cpp" ${BAX_WINDOW_ICON_SIZE}
+  DEPENDS make_icon
+  COMMENT "Drawing the window's icon from the lock picture")
+target_sources(bax_host PRIVATE "${CMAKE_BINARY_DIR}/generated/window_icon.cpp")
+
 # --- The manual page ---------------------------------------------------------
 
 configure_file(dist/bax.6.in "${CMAKE_BINARY_DIR}/dist/bax.6" @ONLY)

@@ -1,28 +1,65 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // BAX on a desktop. The command line is the game's: it may hold the
-// combination, so the host's own settings come from BAX_ variables.
+// combination, so the host's own settings come from its settings file and
+// BAX_ variables, and only `bax --help` and `bax --version` are the host's.
 
 #include "game/lock.h"
+#include "host/options.h"
 #include "host/sdl_host.h"
 #include "host/settings.h"
 #include "host/system.h"
 #include "platform/clock.h"
 #include "platform/host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace {
+
+// Writes the text of --help or --version; the status of the run.
+int Print(const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (written) return 0;
+    std::fprintf(stderr, "bax: cannot write to standard output (%s)\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments = bax::sys::StartProgram(argc, argv);
+    const bax::Lookup environment = [](const char* name) { return std::getenv(name); };
+    const std::string folder = bax::sys::SettingsFolder(environment);
+    const std::string settingsPath = folder.empty() ? std::string() : bax::sys::PathIn(folder, "bax.conf");
+
+    switch (bax::HostOptionOf(arguments)) {
+        case bax::HostOption::Help: return Print(bax::UsageText(settingsPath));
+        case bax::HostOption::Version: return Print(bax::VersionText());
+        case bax::HostOption::None: break;
+    }
+
     std::vector<std::string> warnings;
-    const bax::Settings settings =
-        bax::ReadSettings([](const char* name) { return std::getenv(name); }, warnings);
+    std::optional<bax::SettingsFile> file;
+    if (!settingsPath.empty()) file = bax::LoadSettingsFile(settingsPath, warnings);
+    const bax::Settings settings = bax::ReadSettings(environment, file, warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
 
+    // The game says where its selected dial's digit stands; the host knows
+    // nothing else of the game.
+    bax::SelectedCells selected = []() -> std::optional<bax::TextCells> {
+        const std::optional<DigitCells> cells = SelectedDigitCells();
+        if (!cells) return std::nullopt;
+        return bax::TextCells{cells->row, cells->column, cells->columns};
+    };
     // Never destroyed: the run ends through Exit, which releases it.
-    auto* host = new bax::SdlHost(settings);
+    auto* host = new bax::SdlHost(settings, std::move(selected));
     pc98::AttachHost(*host);
     pc98::SetPaced(!settings.fast);
 

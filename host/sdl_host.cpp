@@ -5,9 +5,12 @@
 #include "host/screenshot.h"
 #include "host/system.h"
 #include "host/trace.h"
+#include "host/window_fit.h"
+#include "host/window_icon.h"
 #include "platform/end.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/tones.h"
 
 #include <SDL.h>
 
@@ -51,14 +54,24 @@ bool DriverRequested(const char* driver) {
     return false;
 }
 
-// The largest whole scale, up to the one asked for, whose window fits the desktop.
-int FittingScale(int wanted) {
+// The largest whole scale, up to the one asked for, whose window fits the
+// desktop; when the player asked for more, one line says so.
+int FittingScale(const Settings& settings) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
-    int scale = wanted;
-    while (scale > 1 && (pc98::kWidth * scale > usable.w || pc98::kHeight * scale > usable.h))
-        --scale;
-    return scale;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return settings.scale;
+    const ScaleChoice choice = FitScale(settings.scale, settings.scaleAsked, usable.w, usable.h);
+    if (!choice.line.empty()) std::fprintf(stderr, "%s\n", choice.line.c_str());
+    return choice.scale;
+}
+
+// The lock, as the installed icons show it.
+void SetIcon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+        kWindowIconSize * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 // Wayland cannot be reached without XDG_RUNTIME_DIR (or an absolute
@@ -74,7 +87,10 @@ void SkipUnreachableWayland() {
 
 }  // namespace
 
-SdlHost::SdlHost(const Settings& settings) {
+SdlHost::SdlHost(const Settings& settings, SelectedCells selectedCells)
+    : showClick_(settings.showClick),
+      selectedCells_(settings.showSelected ? std::move(selectedCells) : SelectedCells{}),
+      hold_(settings.hold) {
     // Nearest-neighbour scaling keeps the machine's pixels square and sharp;
     // no vsync, as a blocked present would hold up the game.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -110,19 +126,21 @@ SdlHost::SdlHost(const Settings& settings) {
     }
     std::fputs(said.c_str(), stderr);
 
-    const int scale = FittingScale(settings.scale);
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    const int scale = FittingScale(settings);
+    // On a desktop scaled for a dense display the window is as large as
+    // elsewhere, and the screen is drawn in its device pixels, whole and sharp.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                pc98::kWidth * scale, pc98::kHeight * scale, flags);
     if (window_ == nullptr) Fail("the window cannot be opened");
-    SDL_SetWindowMinimumSize(window_, pc98::kWidth, pc98::kHeight);
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) Fail("the window cannot be drawn in");
-    // Whole-number scales only, the rest of the window black.
-    SDL_RenderSetLogicalSize(renderer_, pc98::kWidth, pc98::kHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    // Only now: a renderer that draws with OpenGL makes the X window again,
+    // and the new one carries none of the size hints given to the old.
+    SDL_SetWindowMinimumSize(window_, pc98::kWidth, pc98::kHeight);
+    SetIcon(window_);
 
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  pc98::kWidth, pc98::kHeight);
@@ -139,6 +157,7 @@ SdlHost::SdlHost(const Settings& settings) {
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 
     sys::CatchEndRequests();
+    sound_.SetVolume(settings.volume);
     sound_.Open(Now());
     controllers_.Open();
 }
@@ -180,15 +199,15 @@ void SdlHost::Wait(double deadline) {
     if (!quiet_ || Now() - lastLook_ >= kLookInterval) key = HandleEvents();
     quiet_ = false;
     for (;;) {
-        if (sys::EndRequested()) EndProgram();
+        if (sys::EndRequested()) Leave();
         const double now = Now();
         sound_.Advance(now);
-        const double frameDue = PresentIfDue(now);
+        const double frameDue = PresentIfDue(now, CurrentMarks(now));
         key = controllers_.Repeat(now) || key;
         // A key goes back to the game at once, so that it answers the player
         // within the frame; the frame it draws is shown at the next wait.
         if (key || now >= deadline) return;
-        const double until = std::min({deadline, frameDue, controllers_.NextRepeat()});
+        const double until = std::min({deadline, frameDue, controllers_.NextRepeat(), MarksDue(now)});
         // Whole milliseconds, rounded up so as never to spin short of the
         // deadline; a short cap keeps a hang-up from waiting on a long sleep.
         const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
@@ -201,6 +220,55 @@ void SdlHost::Wait(double deadline) {
             quiet_ = true;
         }
     }
+}
+
+void SdlHost::Ending() {
+    if (leaving_) return;
+    const double now = Now();
+    Present(now, CurrentMarks(now));
+    if (hold_) Hold();
+}
+
+void SdlHost::Hold() {
+    holding_ = true;
+    answered_ = false;
+    // A press from before the opened lock was shown is no answer to it.
+    SDL_PumpEvents();
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN,
+                              SDL_CONTROLLERBUTTONDOWN})
+        SDL_FlushEvent(type);
+    while (!answered_ && !sys::EndRequested()) {
+        const double now = Now();
+        sound_.Advance(now);
+        const double frameDue = PresentIfDue(now, CurrentMarks(now));
+        const double until = std::min({frameDue, MarksDue(now), now + 0.25});
+        const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms) != 0) {
+            HandleEvent(event);
+            HandleEvents();
+        }
+    }
+    holding_ = false;
+}
+
+void SdlHost::Leave() {
+    leaving_ = true;
+    EndProgram();
+}
+
+Marks SdlHost::CurrentMarks(double now) {
+    Marks marks;
+    if (showClick_) {
+        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft());
+        marks.click = clickSign_.Lit(now);
+    }
+    if (selectedCells_) marks.selected = selectedCells_();
+    return marks;
+}
+
+double SdlHost::MarksDue(double now) const {
+    return showClick_ && clickSign_.Lit(now) ? clickSign_.Until() : kNever;
 }
 
 void SdlHost::Exit(int status) {
@@ -221,8 +289,13 @@ bool SdlHost::HandleEvents() {
 bool SdlHost::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            // Closing the window ends the run as the game's own end does.
-            EndProgram();
+            // Closing the window ends the run as the game's own end does;
+            // on the opened lock it is the player's answer.
+            if (holding_) {
+                answered_ = true;
+                return false;
+            }
+            Leave();
         case SDL_KEYDOWN: {
             // F12 is the host's screenshot key: the game never sees it.
             if (event.key.keysym.sym == SDLK_F12) {
@@ -233,12 +306,23 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
                 if (event.key.repeat == 0) ToggleFullScreen();
                 return false;
             }
+            // A key held on from the turn that opened the lock repeats, and
+            // is no answer.
+            if (holding_) {
+                if (event.key.repeat == 0) answered_ = true;
+                return false;
+            }
             const std::string key = MachineKey(event.key.keysym);
             if (key.empty()) return false;
             pc98::PushKey(key);
             trace::Key();
             return true;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+        case SDL_JOYBUTTONDOWN:
+            if (holding_) answered_ = true;
+            return false;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SHOWN:
@@ -267,8 +351,15 @@ bool SdlHost::HandleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            return controllers_.HandleEvent(event, Now()) == Controllers::Outcome::kKey;
+        case SDL_CONTROLLERAXISMOTION: {
+            const Controllers::Outcome outcome = controllers_.HandleEvent(event, Now());
+            // On the opened lock any of a controller's buttons is the player's answer.
+            if (holding_) {
+                if (event.type == SDL_CONTROLLERBUTTONDOWN) answered_ = true;
+                return false;
+            }
+            return outcome == Controllers::Outcome::kKey;
+        }
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: make it again and refill it.
             if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -299,30 +390,39 @@ void SdlHost::ReadRefreshRate() {
         refreshInterval_ = 1.0 / 60.0;
 }
 
-double SdlHost::PresentIfDue(double now) {
-    const bool changed = textureStale_ || pc98::TheScreen().version != shownVersion_;
+double SdlHost::PresentIfDue(double now, const Marks& marks) {
+    const bool changed = textureStale_ || pc98::TheScreen().version != shownVersion_ ||
+                         marks != shownMarks_;
     if (!changed && !redraw_) return kNever;
     // One frame per refresh at most: a screen that changes again sooner is
     // shown when the refresh is up.
     const double due = lastPresent_ + refreshInterval_;
     if (now < due) return due;
-    Present(now);
+    Present(now, marks);
     return kNever;
 }
 
-void SdlHost::Present(double now) {
+void SdlHost::Present(double now, const Marks& marks) {
     const pc98::Screen& screen = pc98::TheScreen();
-    if (textureStale_ || screen.version != shownVersion_) {
+    if (textureStale_ || screen.version != shownVersion_ || marks != shownMarks_) {
+        // The marks go over the composed screen, never into the machine's.
         pc98::Compose(screen, frame_);
+        DrawMarks(marks, frame_);
         for (std::uint32_t& pixel : frame_) pixel |= 0xFF000000u;
         SDL_UpdateTexture(texture_, nullptr, frame_.data(),
                           pc98::kWidth * static_cast<int>(sizeof(std::uint32_t)));
         shownVersion_ = screen.version;
+        shownMarks_ = marks;
         textureStale_ = false;
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    // In the window's device pixels, which a dense display has more of.
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+    const Placement place = PlaceScreen(width, height);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    if (place.width > 0 && place.height > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
     lastPresent_ = now;
     redraw_ = false;

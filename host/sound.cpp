@@ -18,14 +18,18 @@ namespace {
 // asks for it, as the machine's beeper did.
 constexpr int kBufferFrames = 512;
 
-void Pull(void*, Uint8* stream, int bytes) {
+}  // namespace
+
+void Sound::Pull(void* sound, Uint8* stream, int bytes) {
     const std::span<std::int16_t> buffer(reinterpret_cast<std::int16_t*>(stream),
                                          static_cast<std::size_t>(bytes) / 2);
     pc98::TheBeeper().Render(buffer);
     trace::Sound(buffer);
+    const int volume = static_cast<const Sound*>(sound)->volume_;
+    if (volume < 100) {
+        for (std::int16_t& sample : buffer) sample = static_cast<std::int16_t>(sample * volume / 100);
+    }
 }
-
-}  // namespace
 
 void Sound::Open(double now) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -42,6 +46,7 @@ void Sound::Open(double now) {
     desired.channels = 1;
     desired.samples = kBufferFrames;
     desired.callback = Pull;
+    desired.userdata = this;
     // No changes allowed: SDL converts when the hardware wants something else,
     // so the beeper always renders the one format it knows.
     SDL_AudioSpec obtained{};

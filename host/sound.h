@@ -17,6 +17,9 @@ public:
     Sound& operator=(const Sound&) = delete;
     ~Sound() { Close(); }
 
+    // The beeper's loudness in percent of its own, 0-100; set before Open.
+    void SetVolume(int percent) { volume_ = percent; }
+
     // Opens the default device (SDL's audio subsystem included); without one,
     // says so in one line on stderr and lets the clock drive the beeper.
     // `now` is the host's clock, in seconds.
@@ -34,7 +37,10 @@ public:
     bool Playing() const { return device_ != 0; }
 
 private:
+    static void Pull(void* sound, Uint8* stream, int bytes);
     void FallBackToClock(double now);
+
+    int volume_ = 100;
 
     SDL_AudioDeviceID device_ = 0;
     bool audioInitialised_ = false;

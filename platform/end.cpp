@@ -36,6 +36,7 @@ void Fail(Error error) {
 }  // namespace pc98
 
 void EndProgram() {
+    pc98::CurrentHost().Ending();
     // Back to DOS: the beeper stops, the graphics go dark and the console gets
     // its function-key line back; the text stays where the game left it.
     pc98::TheBeeper().Stop();

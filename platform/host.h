@@ -31,6 +31,11 @@ public:
     // May return early; callers that need the full wait call it again.
     virtual void Wait(double deadline) = 0;
 
+    // The game has ended and the run is about to go back to DOS, the screen
+    // still as the game left it: a host may show it once more, or hold it
+    // for the player, before the end goes on as it always does.
+    virtual void Ending() {}
+
     // The run is over: release the host and leave with this status.
     [[noreturn]] virtual void Exit(int status) = 0;
 };

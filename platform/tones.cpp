@@ -38,6 +38,19 @@ double Beeper::SecondsLeft(int parts) const {
     return static_cast<double>(samples) / kSampleRate;
 }
 
+double Beeper::ToneSecondsLeft() const {
+    std::lock_guard lock(mutex_);
+    std::int64_t ticks = runTicks_;
+    std::int64_t toneEnd = -1;
+    for (int i = 0; i < count_; ++i) {
+        const TonePart& part = parts_[(head_ + i) % kQueueParts];
+        ticks += part.ticks;
+        if (part.frequency > 0) toneEnd = ticks;
+    }
+    if (toneEnd < 0) return 0;
+    return static_cast<double>(SamplesAt(toneEnd) - runSamples_) / kSampleRate;
+}
+
 void Beeper::Stop() {
     std::lock_guard lock(mutex_);
     head_ = 0;

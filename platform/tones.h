@@ -40,6 +40,9 @@ public:
     // Seconds of sound until the first `parts` of those have finished (all
     // of them when fewer are waiting); 0 when the queue is empty.
     double SecondsLeft(int parts) const;
+    // Seconds until the last tone part queued has finished sounding (the
+    // silences after it not counted); 0 when no tone is waiting.
+    double ToneSecondsLeft() const;
     // Silences the beeper at once and drops everything queued.
     void Stop();
     // Fills `out` with the next samples, advancing the queue.

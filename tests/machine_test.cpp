@@ -187,6 +187,29 @@ TEST(EndOfRun, SilencesDarkensAndLeavesTheText) {
     EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
 }
 
+TEST(EndOfRun, TheHostSeesTheGamesLastScreenBeforeItGoesDark) {
+    TestHost host;
+    DrawBox(0, 0, 10, 10, 7);
+    PlayTones("mbl4c");
+    int endings = 0;
+    host.onEnding = [&] {
+        ++endings;
+        EXPECT_EQ(pc98::TheScreen().Pixel(5, 5), 7);
+        EXPECT_TRUE(pc98::TheScreen().graphicsOn);
+        EXPECT_GT(pc98::TheBeeper().Waiting(), 0) << "the tone was stopped before the host looked";
+    };
+    EXPECT_EQ(RunUntilEnd([] { EndProgram(); }), 0);
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(pc98::TheScreen().Pixel(5, 5), 0);
+
+    // An error report is no end of the game: nothing to show once more.
+    endings = 0;
+    testing::internal::CaptureStderr();
+    RunUntilEnd([] { pc98::Fail(pc98::Error::Overflow); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(endings, 0);
+}
+
 TEST(EndOfRun, ErrorReportsNameTheMachinesErrors) {
     EXPECT_EQ(pc98::ErrorMessage(pc98::Error::OutOfMemory), "メモリが足りません");
     TestHost host;

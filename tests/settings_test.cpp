@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The BAX_ variables: what is taken, what is refused with a warning.
+// The settings file and the BAX_ variables: what is taken, what is refused
+// with a warning, and which wins.
 
 #include "host/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,223 @@ TEST(Settings, EachBadValueIsReportedOnceAndTheRestStillCount) {
     EXPECT_TRUE(r.settings.fullScreen);
     EXPECT_FALSE(r.settings.fast);
     EXPECT_EQ(r.warnings.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kPath = "/home/player/.config/bax/bax.conf";
+
+Result ReadWithFile(const std::string& text, const std::map<std::string, std::string>& environment = {}) {
+    Result result;
+    result.settings = bax::ReadSettings(
+        [&](const char* name) -> const char* {
+            const auto found = environment.find(name);
+            return found == environment.end() ? nullptr : found->second.c_str();
+        },
+        bax::SettingsFile{kPath, text}, result.warnings);
+    return result;
+}
+
+bax::Settings With(const std::function<void(bax::Settings&)>& change) {
+    bax::Settings settings;
+    change(settings);
+    return settings;
+}
+
+TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
+    struct Case {
+        const char* line;
+        bax::Settings settings;
+        const char* warning;  // what the one warning says after "<file>:3: ", or null
+    };
+    const bax::Settings defaults;
+    const auto scale = [](int n) { return With([n](bax::Settings& s) { s.scale = n; s.scaleAsked = true; }); };
+    const Case cases[] = {
+        // What a setting may look like.
+        {"scale = 3", scale(3), nullptr},
+        {"scale=3", scale(3), nullptr},
+        {" \tscale\t=  4  ", scale(4), nullptr},
+        {"scale = 3   # the big window", scale(3), nullptr},
+        {"scale = 5\r", scale(5), nullptr},
+        {"fullscreen = 1", With([](bax::Settings& s) { s.fullScreen = true; }), nullptr},
+        {"fast = 1", With([](bax::Settings& s) { s.fast = true; }), nullptr},
+        {"show_click = 1", With([](bax::Settings& s) { s.showClick = true; }), nullptr},
+        {"show_selected = 1", With([](bax::Settings& s) { s.showSelected = true; }), nullptr},
+        {"hold = 1", With([](bax::Settings& s) { s.hold = true; }), nullptr},
+        {"hold = 0", defaults, nullptr},
+        {"volume = 0", With([](bax::Settings& s) { s.volume = 0; }), nullptr},
+        {"volume = 35", With([](bax::Settings& s) { s.volume = 35; }), nullptr},
+        {"volume = 100", defaults, nullptr},
+        // What is no setting at all.
+        {"", defaults, nullptr},
+        {"   \t", defaults, nullptr},
+        {"# scale = 8", defaults, nullptr},
+        {"   # a note", defaults, nullptr},
+        // Values that cannot be used: the default stays.
+        {"scale = 9", defaults, "\"scale = 9\" is not a whole number from 1 to 8; using 2"},
+        {"scale = 0", defaults, "\"scale = 0\" is not a whole number from 1 to 8; using 2"},
+        {"scale = 2.5", defaults, "\"scale = 2.5\" is not a whole number from 1 to 8; using 2"},
+        {"scale = 3 4", defaults, "\"scale = 3 4\" is not a whole number from 1 to 8; using 2"},
+        {"scale =", defaults, "\"scale =\" is not a whole number from 1 to 8; using 2"},
+        {"volume = 101", defaults, "\"volume = 101\" is not a whole number from 0 to 100; using 100"},
+        {"volume = -5", defaults, "\"volume = -5\" is not a whole number from 0 to 100; using 100"},
+        {"hold = yes", defaults, "\"hold = yes\" is neither 0 nor 1; using 0"},
+        {"show_click = 2", defaults, "\"show_click = 2\" is neither 0 nor 1; using 0"},
+        {"fast = 01", defaults, "\"fast = 01\" is neither 0 nor 1; using 0"},
+        // Lines that name no setting.
+        {"scale 3", defaults, "\"scale 3\" is no setting (name = value); ignoring the line"},
+        {"= 3", defaults, "no setting is called \"\"; ignoring the line"},
+        {"colour = 2", defaults, "no setting is called \"colour\"; ignoring the line"},
+        {"show click = 1", defaults, "no setting is called \"show click\"; ignoring the line"},
+        {"BAX_SCALE = 3", defaults,
+         "no setting is called \"BAX_SCALE\" (in the file it is scale); ignoring the line"},
+        {"Show_Click = 1", defaults,
+         "no setting is called \"Show_Click\" (names are in lower case: show_click); ignoring the line"},
+        {"trace = /tmp/t", defaults, "no setting is called \"trace\"; ignoring the line"},
+        {"scale\x1b[2J = 3", defaults, "no setting is called \"scale\\x1B[2J\"; ignoring the line"},
+    };
+    for (const Case& c : cases) {
+        // The line is the file's third, after a comment and a blank line.
+        const Result r = ReadWithFile(std::string("# my settings\n\n") + c.line + "\n");
+        EXPECT_EQ(r.settings, c.settings) << '"' << c.line << '"';
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(r.warnings.empty()) << '"' << c.line << "\": " << r.warnings.front();
+        } else {
+            ASSERT_EQ(r.warnings.size(), 1u) << '"' << c.line << '"';
+            EXPECT_EQ(r.warnings[0], "bax: " + kPath + ":3: " + c.warning) << '"' << c.line << '"';
+        }
+    }
+}
+
+TEST(SettingsFile, AWholeFileCountsItsLinesAndTheLastOfASettingWins) {
+    const std::string text =
+        "\xEF\xBB\xBF# bax.conf, as an editor on another system may save it\r\n"
+        "scale = 3\r\n"
+        "\r\n"
+        "scale = 4\r\n"
+        "show_click = on\r\n"
+        "show_selected = 1\r\n"
+        "loud\r\n"
+        "volume = 60";  // no line end at the end of the file
+    const Result r = ReadWithFile(text);
+    EXPECT_EQ(r.settings, With([](bax::Settings& s) {
+                  s.scale = 4;
+                  s.scaleAsked = true;
+                  s.showSelected = true;
+                  s.volume = 60;
+              }));
+    const std::vector<std::string> warnings = {
+        "bax: " + kPath + ":5: \"show_click = on\" is neither 0 nor 1; using 0",
+        "bax: " + kPath + ":7: \"loud\" is no setting (name = value); ignoring the line",
+    };
+    EXPECT_EQ(r.warnings, warnings);
+}
+
+TEST(SettingsFile, TheEnvironmentWinsOverTheFile) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::map<std::string, std::string> environment;
+        int scale;
+        bool hold;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"the file alone", "scale = 3\nhold = 1\n", {}, 3, true, {}},
+        {"the environment over the file", "scale = 3\nhold = 1\n",
+         {{"BAX_SCALE", "5"}, {"BAX_HOLD", "0"}}, 5, false, {}},
+        {"an empty variable leaves the file's value", "scale = 3\n", {{"BAX_SCALE", ""}}, 3, false, {}},
+        {"a bad variable leaves the file's value", "scale = 3\n", {{"BAX_SCALE", "x"}}, 3, false,
+         {"bax: BAX_SCALE=\"x\" is not a whole number from 1 to 8; using 3"}},
+        {"a good variable over a bad line", "scale = 30\n", {{"BAX_SCALE", "4"}}, 4, false,
+         {"bax: " + kPath + ":1: \"scale = 30\" is not a whole number from 1 to 8; using 2"}},
+        {"a variable without the file's setting", "", {{"BAX_HOLD", "1"}}, 2, true, {}},
+    };
+    for (const Case& c : cases) {
+        const Result r = ReadWithFile(c.file, c.environment);
+        EXPECT_EQ(r.settings.scale, c.scale) << c.what;
+        EXPECT_EQ(r.settings.hold, c.hold) << c.what;
+        EXPECT_EQ(r.warnings, c.warnings) << c.what;
+    }
+    // The scale the player asked for, wherever it came from, and not the default.
+    EXPECT_FALSE(ReadWithFile("").settings.scaleAsked);
+    EXPECT_TRUE(ReadWithFile("", {{"BAX_SCALE", "2"}}).settings.scaleAsked);
+    EXPECT_TRUE(ReadWithFile("scale = 2").settings.scaleAsked);
+}
+
+TEST(Settings, TheNewSettingsFromTheEnvironment) {
+    struct Case {
+        const char* name;
+        const char* value;
+        bax::Settings settings;
+        bool warned;
+    };
+    const bax::Settings defaults;
+    const Case cases[] = {
+        {"BAX_SHOW_CLICK", "1", With([](bax::Settings& s) { s.showClick = true; }), false},
+        {"BAX_SHOW_SELECTED", "1", With([](bax::Settings& s) { s.showSelected = true; }), false},
+        {"BAX_HOLD", "1", With([](bax::Settings& s) { s.hold = true; }), false},
+        {"BAX_HOLD", "true", defaults, true},
+        {"BAX_VOLUME", "0", With([](bax::Settings& s) { s.volume = 0; }), false},
+        {"BAX_VOLUME", " 50 ", With([](bax::Settings& s) { s.volume = 50; }), false},
+        {"BAX_VOLUME", "150", defaults, true},
+        {"BAX_VOLUME", "50%", defaults, true},
+        // A value that would break the warning's one line is shown escaped.
+        {"BAX_VOLUME", "5\n0", defaults, true},
+    };
+    for (const Case& c : cases) {
+        const Result r = Read({{c.name, c.value}});
+        EXPECT_EQ(r.settings, c.settings) << c.name << "=" << c.value;
+        ASSERT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << c.name << "=" << c.value;
+        if (c.warned) {
+            EXPECT_NE(r.warnings[0].find(c.name), std::string::npos);
+            EXPECT_EQ(r.warnings[0].find('\n'), std::string::npos) << r.warnings[0];
+        }
+    }
+}
+
+TEST(SettingsFile, ReadFromDisk) {
+    namespace fs = std::filesystem;
+    // A folder of its own: other runs of the tests may be here at the same time.
+    fs::path folder;
+    for (std::random_device random; folder.empty() || fs::exists(folder);)
+        folder = fs::temp_directory_path() / ("bax-settings-" + std::to_string(random()));
+    fs::create_directories(folder);
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{folder};
+
+    std::vector<std::string> warnings;
+    // Not there: no file and no word.
+    EXPECT_FALSE(bax::LoadSettingsFile((folder / "bax.conf").string(), warnings));
+    EXPECT_TRUE(warnings.empty());
+
+    {
+        std::ofstream out(folder / "bax.conf", std::ios::binary);
+        out << "scale = 3\nhold = 1\n";
+    }
+    const auto file = bax::LoadSettingsFile((folder / "bax.conf").string(), warnings);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->path, (folder / "bax.conf").string());
+    EXPECT_EQ(file->text, "scale = 3\nhold = 1\n");
+    EXPECT_TRUE(warnings.empty());
+
+    // A folder in its place, and a file far too large to be one: one line each.
+    fs::create_directories(folder / "folder.conf");
+    EXPECT_FALSE(bax::LoadSettingsFile((folder / "folder.conf").string(), warnings));
+    {
+        std::ofstream out(folder / "large.conf", std::ios::binary);
+        out << std::string(100000, '#');
+    }
+    EXPECT_FALSE(bax::LoadSettingsFile((folder / "large.conf").string(), warnings));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "bax: the settings file " + (folder / "folder.conf").string() +
+                               " is not a file; not reading it");
+    EXPECT_EQ(warnings[1], "bax: the settings file " + (folder / "large.conf").string() +
+                               " is larger than 64 KiB; not reading it");
 }
 
 }  // namespace

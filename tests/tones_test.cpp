@@ -333,6 +333,33 @@ TEST(Beeper, SaysHowLongUntilRoomAndUntilEmpty) {
     EXPECT_DOUBLE_EQ(beeper.SecondsLeft(1), (SamplesFor(13) - 100) / 48000.0);
 }
 
+TEST(Beeper, SaysHowLongItsTonesStillSound) {
+    struct Case {
+        const char* what;
+        Parts parts;
+        long skipped;       // samples already played
+        long toneSamples;   // until the last tone's end, from the queue's start
+    };
+    const Case cases[] = {
+        {"nothing queued", {}, 0, 0},
+        {"one tone", {{69, 13}}, 0, SamplesFor(13)},
+        {"the silence after a tone does not count", {{69, 13}, {0, 4}}, 0, SamplesFor(13)},
+        {"the click: up to its second tone", {{69, 13}, {0, 4}, {69, 13}, {0, 4}}, 0, SamplesFor(30)},
+        {"partly played", {{69, 13}, {0, 4}, {69, 13}, {0, 4}}, 1000, SamplesFor(30)},
+        {"a rest alone is no tone", {{0, 40}}, 0, 0},
+        {"in the silence before the last tone", {{440, 2}, {0, 10}, {440, 2}}, SamplesFor(5),
+         SamplesFor(14)},
+        {"in the last silence", {{69, 13}, {0, 4}}, SamplesFor(13) + 10, 0},
+    };
+    for (const Case& c : cases) {
+        pc98::Beeper beeper;
+        for (const TonePart& part : c.parts) beeper.Queue(part);
+        beeper.Skip(c.skipped);
+        const double expected = c.toneSamples == 0 ? 0.0 : (c.toneSamples - c.skipped) / 48000.0;
+        EXPECT_DOUBLE_EQ(beeper.ToneSecondsLeft(), expected) << c.what;
+    }
+}
+
 TEST(Beeper, HoldsThirtyEightPartsAndLetsEmptyOnesThrough) {
     pc98::Beeper beeper;
     for (int i = 0; i < pc98::kQueueParts; ++i) ASSERT_TRUE(beeper.Queue({440, 1})) << i;

@@ -44,6 +44,10 @@ void TestHost::Wait(double deadline) {
     for (const pc98::TonePart& part : pc98::TheBeeper().TakeHistory()) tones.push_back(part);
 }
 
+void TestHost::Ending() {
+    if (onEnding) onEnding();
+}
+
 void TestHost::Exit(int status) {
     exitStatus = status;
     for (const pc98::TonePart& part : pc98::TheBeeper().TakeHistory()) tones.push_back(part);

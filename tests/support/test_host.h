@@ -29,6 +29,7 @@ public:
     double Now() override { return now; }
     pc98::TimeOfDay Clock() override { return clock; }
     void Wait(double deadline) override;
+    void Ending() override;
     [[noreturn]] void Exit(int status) override;
 
     // Keys handed to the keyboard one per wait, as a player would type them.
@@ -39,6 +40,8 @@ public:
 
     // Called at every wait, before the next key is handed over.
     std::function<void()> onWait;
+    // Called when the run is about to end normally, the screen still the game's.
+    std::function<void()> onEnding;
 
     double now = 0;
     pc98::TimeOfDay clock{12, 0, 0, 0};

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The assists' marks over the machine's screen, the click's sign in time,
+// where the screen goes in a window of any size, and the host's two
+// command lines.
+
+#include "game/lock.h"
+#include "host/assists.h"
+#include "host/options.h"
+#include "host/png_image.h"
+#include "host/screenshot.h"
+#include "host/window_fit.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rect {
+    int x, y, width, height;
+    bool Holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+Rect Of(const bax::Box& box) { return {box.x, box.y, box.width, box.height}; }
+
+std::vector<std::uint32_t> Composed(const pc98::Screen& screen) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
+    pc98::Compose(screen, pixels);
+    return pixels;
+}
+
+std::optional<bax::TextCells> SelectedCells() {
+    const auto cells = SelectedDigitCells();
+    if (!cells) return std::nullopt;
+    return bax::TextCells{cells->row, cells->column, cells->columns};
+}
+
+// The dial loop of `bax 1234` after the keys, waiting for the next.
+void PlayUntilOutOfKeys(TestHost& host, std::vector<std::string> keys) {
+    host.script.assign(keys.begin(), keys.end());
+    const std::vector<std::string> arguments = {"1234"};
+    EXPECT_THROW(RunProgram(arguments), OutOfKeys);
+}
+
+TEST(Assists, TheMarksGoOverTheComposedScreenAndNeverIntoTheMachines) {
+    TestHost host;
+    PlayUntilOutOfKeys(host, {});
+    for (int dial = 1; dial <= kDials; ++dial) {
+        Selected = static_cast<float>(dial);
+        const pc98::Screen before = pc98::TheScreen();
+        const std::vector<std::uint32_t> machine = Composed(before);
+        std::vector<std::uint32_t> frame = machine;
+        const bax::Marks marks{true, SelectedCells()};
+        ASSERT_TRUE(marks.selected);
+        bax::DrawMarks(marks, frame);
+
+        const pc98::Screen& after = pc98::TheScreen();
+        EXPECT_EQ(after.pixels, before.pixels) << "the marks were drawn into the graphics";
+        EXPECT_EQ(after.cells, before.cells) << "the marks were written into the text";
+        EXPECT_EQ(after.version, before.version);
+
+        // The bar: the rows right under the digit's two cells, every dot of it.
+        const int x0 = (marks.selected->column - 1) * pc98::kCellWidth;
+        const Rect bar{x0, marks.selected->row * pc98::kCellHeight, marks.selected->columns * pc98::kCellWidth,
+                       bax::kSelectedBarRows};
+        EXPECT_EQ(bar.x, 264 + 32 * (dial - 1)) << "dial " << dial;
+        EXPECT_EQ(bar.y, 240);
+        const Rect signs[] = {Of(bax::kClickSignLeft), Of(bax::kClickSignRight)};
+        int lit[2] = {0, 0};
+        for (int y = 0; y < pc98::kHeight; ++y) {
+            for (int x = 0; x < pc98::kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * pc98::kWidth + x;
+                if (bar.Holds(x, y)) {
+                    ASSERT_EQ(frame[i], bax::kSelectedColour) << x << "," << y;
+                } else if (signs[0].Holds(x, y) || signs[1].Holds(x, y)) {
+                    // The signs stand on the black beside the lock, hiding nothing of it.
+                    ASSERT_EQ(machine[i], 0u) << x << "," << y;
+                    if (frame[i] != machine[i]) {
+                        ASSERT_EQ(frame[i], bax::kClickColour) << x << "," << y;
+                        ++lit[signs[0].Holds(x, y) ? 0 : 1];
+                    }
+                } else {
+                    ASSERT_EQ(frame[i], machine[i]) << "a mark at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(lit[0], 100) << "the left sign is hardly there";
+        EXPECT_EQ(lit[0], lit[1]) << "the two signs are not each other's mirror";
+    }
+
+    // Without marks the frame is the machine's.
+    std::vector<std::uint32_t> frame = Composed(pc98::TheScreen());
+    bax::DrawMarks({}, frame);
+    EXPECT_EQ(frame, Composed(pc98::TheScreen()));
+}
+
+TEST(Assists, TheScreenshotKeySavesTheMachinesDotsWithoutTheMarks) {
+    TestHost host;
+    PlayUntilOutOfKeys(host, {pc98::kKeyRight});
+    ASSERT_EQ(Selected, 2);
+    fs::path folder;
+    for (std::random_device random; folder.empty() || fs::exists(folder);)
+        folder = fs::temp_directory_path() / ("bax-assists-" + std::to_string(random()));
+    fs::create_directories(folder);
+
+    // What the window showed at that moment, marks and all.
+    std::vector<std::uint32_t> shown = Composed(pc98::TheScreen());
+    bax::DrawMarks({true, SelectedCells()}, shown);
+    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.string());
+    ASSERT_TRUE(shot.saved) << shot.line;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> saved;
+    std::string error;
+    ASSERT_TRUE(bax::ReadPngFile(shot.path, width, height, saved, error)) << error;
+    fs::remove_all(folder);
+    ASSERT_EQ(width, pc98::kWidth);
+    ASSERT_EQ(height, pc98::kHeight);
+    for (std::uint32_t& pixel : saved) pixel &= 0xFFFFFF;
+    EXPECT_EQ(saved, Composed(pc98::TheScreen()));
+    EXPECT_NE(saved, shown);
+}
+
+TEST(ClickSign, LightsWhileTheBeeperSoundsAndLongEnoughToBeSeen) {
+    struct Step {
+        double now;
+        double toneLeft;  // what the beeper says at that moment
+        bool lit;
+    };
+    const double click = 0.0566;  // the click's two tones and the silence between
+    const Step steps[] = {
+        {0.0, 0, false},
+        // A click: lit at once, and for a fifth of a second though it is over sooner.
+        {1.0, click, true},
+        {1.03, click - 0.03, true},
+        {1.06, 0, true},
+        {1.199, 0, true},
+        {1.201, 0, false},
+        // A long tone: lit to its end.
+        {2.0, 1.0, true},
+        {2.5, 0.5, true},
+        {2.99, 0.01, true},
+        {3.0, 0, false},
+        // A second click while the first one's sign is still lit: lit from it again.
+        {5.0, click, true},
+        {5.15, click, true},
+        {5.34, 0, true},
+        {5.351, 0, false},
+        // One sound rendered a buffer at a time: its end wavers, and does not count as a new one.
+        {6.0, click, true},
+        {6.005, click - 0.005 + 0.0107, true},
+        {6.2, 0, false},
+    };
+    bax::ClickSign sign;
+    for (const Step& step : steps) {
+        sign.Follow(step.now, step.toneLeft);
+        EXPECT_EQ(sign.Lit(step.now), step.lit) << "at " << step.now;
+        if (step.lit) {
+            EXPECT_GT(sign.Until(), step.now);
+        }
+    }
+}
+
+TEST(WindowFit, TheScreenAtTheLargestWholeScaleOrSmallerStillWhole) {
+    struct Case {
+        int width, height;
+        bax::Placement placement;
+    };
+    const Case cases[] = {
+        {640, 400, {0, 0, 640, 400}},
+        {1280, 800, {0, 0, 1280, 800}},
+        {1279, 800, {319, 200, 640, 400}},
+        {1600, 1000, {160, 100, 1280, 800}},  // a tiling desktop's whole output
+        {2560, 1600, {0, 0, 2560, 1600}},
+        {3000, 1700, {220, 50, 2560, 1600}},
+        // Smaller than the screen: all of it, smaller, in its proportions.
+        {320, 200, {0, 0, 320, 200}},
+        {500, 200, {90, 0, 320, 200}},
+        {320, 400, {0, 100, 320, 200}},
+        {639, 399, {0, 0, 638, 399}},
+        {639, 400, {0, 0, 639, 399}},
+        {1, 1, {0, 0, 1, 0}},
+        {0, 0, {0, 0, 0, 0}},
+        {-5, 10, {0, 5, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bax::PlaceScreen(c.width, c.height), c.placement) << c.width << " x " << c.height;
+    }
+}
+
+TEST(WindowFit, AScaleTooLargeForTheDesktopIsMadeSmallerWithAWordWhenAskedFor) {
+    struct Case {
+        int asked;
+        bool playerAsked;
+        int width, height;
+        int scale;
+        const char* line;
+    };
+    const Case cases[] = {
+        {2, false, 1920, 1080, 2, ""},
+        {2, true, 1920, 1080, 2, ""},
+        {3, true, 1920, 1200, 3, ""},
+        // The default on a small desktop is made smaller without a word.
+        {2, false, 1024, 768, 1, ""},
+        {2, true, 1024, 768, 1,
+         "bax: scale 2 needs a window of 1280 x 800, larger than the desktop's 1024 x 768; using scale 1"},
+        {8, true, 1920, 1040, 2,
+         "bax: scale 8 needs a window of 5120 x 3200, larger than the desktop's 1920 x 1040; "
+         "using scale 2, the largest that fits"},
+        {1, true, 600, 300, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const bax::ScaleChoice choice = bax::FitScale(c.asked, c.playerAsked, c.width, c.height);
+        EXPECT_EQ(choice.scale, c.scale) << c.asked << " on " << c.width << " x " << c.height;
+        EXPECT_EQ(choice.line, c.line) << c.asked << " on " << c.width << " x " << c.height;
+    }
+}
+
+TEST(HostOptions, OnlyTheWholeCommandLineIsAnOption) {
+    using bax::HostOption;
+    struct Case {
+        std::vector<std::string> arguments;
+        HostOption option;
+    };
+    const Case cases[] = {
+        {{"--help"}, HostOption::Help},
+        {{"--version"}, HostOption::Version},
+        // Everything else is a combination, as on the machine.
+        {{}, HostOption::None},
+        {{"1234"}, HostOption::None},
+        {{"--h"}, HostOption::None},
+        {{"-h"}, HostOption::None},
+        {{"--HELP"}, HostOption::None},
+        {{"--help "}, HostOption::None},
+        {{" --help"}, HostOption::None},
+        {{"--", "help"}, HostOption::None},
+        {{"--help", "1"}, HostOption::None},
+        {{"--version", "--help"}, HostOption::None},
+        {{"--help", ""}, HostOption::None},
+        {{"--versio"}, HostOption::None},
+        {{"-v"}, HostOption::None},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments) line += "[" + argument + "]";
+        EXPECT_EQ(bax::HostOptionOf(c.arguments), c.option) << line;
+    }
+}
+
+TEST(HostOptions, TheHelpSaysTheKeysTheCommandLineTheSettingsAndTheFile) {
+    const std::string help = bax::UsageText("/home/p/.config/bax/bax.conf");
+    for (const char* word : {"Usage: bax [COMBINATION]", "--version", "Left, Right", "Up, Down",
+                             "Alt+Enter", "F12", "bax 1234", "scale", "fullscreen", "fast",
+                             "show_click", "show_selected", "hold", "volume", "BAX_",
+                             "Settings file: /home/p/.config/bax/bax.conf"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+    for (std::size_t start = 0; start < help.size();) {
+        const std::size_t end = help.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the help does not end its last line";
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_NE(bax::UsageText("").find("Settings file: none"), std::string::npos);
+    EXPECT_EQ(bax::VersionText(), "bax " BAX_TEST_VERSION "\n");
+}
+
+}  // namespace
