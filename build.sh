@@ -17,6 +17,8 @@ TEST_PACKAGES+=(emscripten node-acorn chromium)
 # manual page, file, which CPack asks about the program, and lintian for the
 # package.
 TEST_PACKAGES+=(desktop-file-utils groff-base file lintian)
+# The Wayland test: a headless compositor, its keys and its screenshots.
+TEST_PACKAGES+=(sway wtype grim)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -9,6 +9,7 @@
 #   <prefix>/share/doc/bax/copyright                  whose work is in it, and under what terms
 #   <prefix>/share/doc/bax/copyright-unifont          the notice of the font the glyphs come from
 #   <prefix>/share/doc/bax/changelog.gz               what changed in each version
+#   <prefix>/share/doc/bax/examples/bax.conf          an example of the settings file
 #
 # Tests (label "install"): the install tree's contents, and the package
 # installed and played under Xvfb.
@@ -95,6 +96,7 @@ foreach(size IN LISTS BAX_ICON_SIZES)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 install(FILES dist/copyright "${CMAKE_BINARY_DIR}/dist/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES dist/bax.conf DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 install(FILES "${BAX_UNIFONT_COPYRIGHT}" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
         RENAME copyright-unifont)
 

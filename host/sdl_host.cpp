@@ -424,6 +424,7 @@ void SdlHost::Present(double now, const Marks& marks) {
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     if (place.width > 0 && place.height > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+    trace::Frame();
     lastPresent_ = now;
     redraw_ = false;
 }

@@ -35,6 +35,10 @@ void Key() {
     if (file.IsOpen()) Write("key");
 }
 
+void Frame() {
+    if (file.IsOpen()) Write("frame");
+}
+
 void Sound(std::span<const std::int16_t> buffer) {
     if (!file.IsOpen()) return;
     const bool any = std::any_of(buffer.begin(), buffer.end(), [](std::int16_t s) { return s != 0; });

@@ -4,6 +4,7 @@
 // (sys::MonotonicNanoseconds):
 //   key NS      a key for the game arrived
 //   sound NS    a buffer that starts a sound after silence went to the device
+//   frame NS    a frame of the screen was presented
 // Without the variable each call costs one test of a flag.
 #pragma once
 
@@ -13,6 +14,7 @@
 namespace bax::trace {
 
 void Key();
+void Frame();
 // From the sound device's thread, with the buffer just rendered.
 void Sound(std::span<const std::int16_t> buffer);
 

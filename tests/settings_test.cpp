@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,41 @@ TEST(SettingsFile, ReadFromDisk) {
                                " is not a file; not reading it");
     EXPECT_EQ(warnings[1], "bax: the settings file " + (folder / "large.conf").string() +
                                " is larger than 64 KiB; not reading it");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsFile, TheExampleFileIsGoodAsItIsAndWithEverySettingTakenIn) {
+    std::ifstream in(std::string(BAX_SOURCE_DIR) + "/dist/bax.conf", std::ios::binary);
+    ASSERT_TRUE(in) << "no dist/bax.conf";
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Result asItIs = ReadWithFile(text);
+    EXPECT_TRUE(asItIs.warnings.empty()) << asItIs.warnings.front();
+    EXPECT_EQ(asItIs.settings, bax::Settings{});
+
+    // Every "# name = value" line with its # taken off: each setting named,
+    // each at its default.
+    std::string uncommented;
+    std::vector<std::string> named;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find(" = ");
+        if (line.starts_with("# ") && equals != std::string::npos && line.find(' ', 2) == equals) {
+            line = line.substr(2);
+            named.push_back(line.substr(0, equals - 2));
+        }
+        uncommented += line + "\n";
+    }
+    const Result taken = ReadWithFile(uncommented);
+    EXPECT_TRUE(taken.warnings.empty()) << taken.warnings.front();
+    const std::vector<std::string> all = {"scale",      "fullscreen", "fast",  "show_click",
+                                          "show_selected", "hold",    "volume"};
+    EXPECT_EQ(named, all) << "the example does not show every setting once, in the help's order";
+    bax::Settings defaults;
+    defaults.scaleAsked = true;
+    EXPECT_EQ(taken.settings, defaults) << "the example's values are not the defaults";
 }
 
 }  // namespace

@@ -12,6 +12,14 @@ Standard library only. It runs Xvfb, xset, xdotool and ImageMagick's import,
 and talks to the X server through libX11 (ctypes) for the one thing those
 tools cannot do: ask the window to close as a window manager would.
 
+The same game on Wayland: a headless sway of its own (Sway), bax in it
+(WaylandBax), keys from wtype and screenshots from grim.
+
+    with harness.Sway() as sway:
+        keys = sway.keys(["sleep 3000", "Down", "Right"])
+        with harness.WaylandBax(sway, ["1234"]) as bax:
+            ...
+
 Everything that waits has a time limit and raises HarnessError (an
 AssertionError, so a test reports it as a failure) when it runs out.
 
@@ -24,7 +32,9 @@ Settings from the environment:
 import array
 import ctypes
 import ctypes.util
+import glob
 import os
+import pwd
 import random
 import select
 import shutil
@@ -233,6 +243,66 @@ def title_step(image):
                 and shows_glyph(image, (right - 1) * 8, TITLE_Y, "]")):
             return step
     return None
+
+
+def unscaled(image, x, y, scale):
+    """The 640 x 400 screen drawn at a whole `scale` from (x, y) of `image`,
+    back at scale 1; None unless every screen dot is a block of one colour
+    (a screen smoothed by the scaling is no screen at a whole scale)."""
+    if x < 0 or y < 0 or x + WIDTH * scale > image.width or y + HEIGHT * scale > image.height:
+        return None
+    step = 3 * scale
+    rows = []
+    for row in range(HEIGHT):
+        start = ((y + row * scale) * image.width + x) * 3
+        line = image.data[start:start + WIDTH * step]
+        # Every row of the block as its first, every dot of a block as its first.
+        for dy in range(1, scale):
+            other = start + dy * image.width * 3
+            if image.data[other:other + WIDTH * step] != line:
+                return None
+        channels = [line[c::step] for c in range(3)]
+        for dx in range(1, scale):
+            if any(line[3 * dx + c::step] != channels[c] for c in range(3)):
+                return None
+        out = bytearray(WIDTH * 3)
+        for c in range(3):
+            out[c::3] = channels[c]
+        rows.append(bytes(out))
+    return Image(WIDTH, HEIGHT, b"".join(rows))
+
+
+def placement(width, height):
+    """Where bax puts its screen in a window of `width` x `height` device
+    pixels at least as large as the screen: (x, y, whole scale)."""
+    scale = min(width // WIDTH, height // HEIGHT)
+    return (width - WIDTH * scale) // 2, (height - HEIGHT * scale) // 2, scale
+
+
+def read_png(path):
+    """A PNG file's pixels, through ImageMagick."""
+    done = _run(["convert", path, "-depth", "8", "ppm:-"], timeout=20)
+    return parse_ppm(done.stdout)
+
+
+# The lock's bar runs along these rows; opening the lock moves it to the left.
+BAR_ROWS = range(124, 140)
+PICTURE_LEFT, BAR_RIGHT_END = 218, 402
+
+
+def is_opened_lock(image, digits=(1, 2, 3, 4)):
+    """Whether a scale-1 screen shows the lock opened, its dials reading
+    `digits`: all as the dials' screen but the bar's rows, where the bar's
+    right end is gone and the bar sticks out to the left of the picture."""
+    if read_dials(image) != list(digits):
+        return False
+    closed = dial_screen(digits)
+    for y in range(image.height):
+        if y not in BAR_ROWS and image.crop(0, y, image.width, 1) != closed.crop(0, y, closed.width, 1):
+            return False
+    bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
+    return (bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END, bar.height).colours() == {bytes(BLACK)}
+            and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
 
 
 def read_dials(image):
@@ -473,13 +543,16 @@ class Bax:
     trace: BAX_TRACE into a file of its own, for key_times().
     """
 
-    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1, trace=False):
+    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1, trace=False,
+                 program=None):
         self.xserver = xserver
         self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
         self.sound_file = os.path.join(self.dir, "sound.raw")
         run_env = {k: v for k, v in xserver.env.items()
                    if not k.startswith(("BAX_", "SDL_")) and k != "WAYLAND_DISPLAY"}
-        run_env.update(SDL_VIDEODRIVER="x11", BAX_SCALE=str(scale))
+        # A settings file of the player's own must not reach the tests.
+        run_env.update(SDL_VIDEODRIVER="x11", BAX_SCALE=str(scale),
+                       XDG_CONFIG_HOME=os.path.join(self.dir, "config"))
         if fast:
             run_env["BAX_FAST"] = "1"
         if sound == "disk":
@@ -501,7 +574,8 @@ class Bax:
         self._out = open(os.path.join(self.dir, "stdout"), "wb")
         self._err = open(os.path.join(self.dir, "stderr"), "wb")
         self.started = time.monotonic()
-        self.process = subprocess.Popen([binary(), *args], env=run_env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([program or binary(), *args], env=run_env,
+                                        stdin=subprocess.DEVNULL,
                                         stdout=self._out, stderr=self._err)
         self._window = None
         self.shots = 0
@@ -605,6 +679,14 @@ class Bax:
         """Asks the window to close, as a window manager does for the player."""
         xlib().request_close(self.xserver.display, self.window())
 
+    def xprop(self, name, format=None):
+        """A property of the window as xprop prints it, every value in full;
+        `format` as xprop's -f takes it ("32c": every value as a number)."""
+        command = ["xprop", "-id", str(self.window()), "-len", "10000000"]
+        if format:
+            command += ["-notype", "-f", name, format]
+        return _run([*command, name], env=self.xserver.env).stdout.decode(errors="replace")
+
     def send_signal(self, number):
         self.process.send_signal(number)
 
@@ -672,6 +754,232 @@ class Bax:
             shutil.rmtree(self.dir, ignore_errors=True)
         else:
             print(f"bax's files kept in {self.dir}", file=sys.stderr)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# --- Wayland --------------------------------------------------------------------
+
+class Sway:
+    """A headless sway of its own, with one output of `size` device pixels at
+    `scale`. sway will not run as root: when the tests are root (as on CI),
+    the compositor, bax and the tools run as the user nobody, with a fresh
+    XDG_RUNTIME_DIR of mode 700 that it owns and copies of what it runs."""
+
+    USER = "nobody"
+
+    def __init__(self, size=(1600, 1000), scale=1, timeout=20):
+        for tool in ("sway", "swaymsg", "wtype", "grim"):
+            if shutil.which(tool) is None:
+                raise HarnessError(f"{tool} is not installed (./build.sh install-test-tools)")
+        self.size, self.scale = size, scale
+        self.dir = tempfile.mkdtemp(prefix="bax-sway-")
+        self.processes = []
+        self.process = None
+        try:
+            self._prepare()
+            config = os.path.join(self.dir, "config")
+            with open(config, "w") as f:
+                # No borders or title bars: the window is all the output.
+                f.write(f"output HEADLESS-1 resolution {size[0]}x{size[1]} scale {scale}\n"
+                        "default_border none\ndefault_floating_border none\n")
+            os.chmod(config, 0o644)
+            self.log = open(os.path.join(self.dir, "sway.log"), "wb")
+            env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                       WLR_RENDERER="pixman")
+            del env["WAYLAND_DISPLAY"]
+            self.process = self._popen(["sway", "-c", config], env=env, stdout=self.log,
+                                       stderr=subprocess.STDOUT)
+
+            def ready():
+                if self.process.poll() is not None:
+                    raise HarnessError(f"sway ended with status {self.process.returncode}: "
+                                       f"{self._log_text()}")
+                sockets = sorted(glob.glob(os.path.join(self.runtime, "wayland-*[0-9]")))
+                ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
+                return (sockets, ipc) if sockets and ipc else None
+            sockets, ipc = wait_until(ready, timeout, "sway's sockets")
+            self.env["WAYLAND_DISPLAY"] = os.path.basename(sockets[0])
+            self.env["SWAYSOCK"] = ipc[0]
+        except BaseException:
+            self.close()
+            raise
+
+    def _prepare(self):
+        # Everything the user runs or reads lies in the folder, open to it.
+        os.chmod(self.dir, 0o755)
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.as_user = os.geteuid() == 0
+        if self.as_user:
+            user = pwd.getpwnam(self.USER)
+            self.uid, self.gid = user.pw_uid, user.pw_gid
+            os.chown(self.runtime, self.uid, self.gid)
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home, 0o755)
+        if self.as_user:
+            os.chown(self.home, self.uid, self.gid)
+        self.env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "HOME": self.home,
+                    "XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "", "LANG": "C.UTF-8"}
+
+    def _popen(self, command, env, **kwargs):
+        if self.as_user:
+            command = ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups",
+                       "--", *command]
+        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def popen(self, command, env=None, **kwargs):
+        """Starts `command` as the compositor's user, in its session, with
+        its environment and `env` over it."""
+        return self._popen(command, dict(self.env, **(env or {})), **kwargs)
+
+    def run(self, command, timeout=20):
+        process = self.popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise HarnessError(f"{command[0]} did not finish within {timeout:g} s") from None
+        if process.returncode != 0:
+            raise HarnessError(f"{' '.join(command)} failed ({process.returncode}): "
+                               f"{err.decode(errors='replace').strip()}")
+        return out
+
+    def copy_in(self, path):
+        """A copy of the file at `path` that the compositor's user may run."""
+        copy = os.path.join(self.dir, os.path.basename(path))
+        shutil.copy(path, copy)
+        os.chmod(copy, 0o755)
+        return copy
+
+    def screenshot(self):
+        """The whole output, in device pixels, as grim takes it."""
+        return parse_ppm(self.run(["grim", "-t", "ppm", "-"]))
+
+    def keys(self, steps):
+        """Types a whole sequence with one wtype process, started now: each
+        step a key name ("Down") or "sleep MS". One process for all, and
+        started before bax: every wtype brings a keyboard with a keymap of
+        its own, a key sent by a second one can reach the window before its
+        keymap does, and SDL 2.26 can crash on a keymap changed under a
+        running window; a keyboard already there when bax starts is the one
+        it takes its keymap from."""
+        command = ["wtype"]
+        for step in steps:
+            if step.startswith("sleep "):
+                command += ["-s", step.split()[1]]
+            else:
+                command += ["-k", step]
+        process = self.popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return process
+
+    def finish(self, process, timeout=30):
+        """Waits for a tool started by popen to end; what it said, or why it failed."""
+        try:
+            _, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            return f"{process.args[-1]} still ran {timeout:g} s later"
+        said = err.decode(errors="replace").strip() if err else ""
+        return said if process.returncode == 0 else f"status {process.returncode}: {said}"
+
+    def close_window(self):
+        """Closes the focused window, as the player would with sway's key."""
+        self.run(["swaymsg", "kill"])
+
+    def _log_text(self):
+        try:
+            with open(os.path.join(self.dir, "sway.log"), "rb") as f:
+                return f.read().decode(errors="replace")[-2000:]
+        except OSError:
+            return ""
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=10)
+            for stream in (process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        if getattr(self, "log", None):
+            self.log.close()
+        if not _keep():
+            shutil.rmtree(self.dir, ignore_errors=True)
+        else:
+            print(f"sway's files kept in {self.dir}", file=sys.stderr)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class WaylandBax:
+    """One run of bax in `sway`, natively on Wayland (SDL_VIDEODRIVER=wayland),
+    the sound to SDL's dummy driver. env: more variables."""
+
+    def __init__(self, sway, args=(), env=None):
+        self.sway = sway
+        self.program = sway.copy_in(binary())
+        self.stderr_path = os.path.join(sway.dir, f"bax-{len(sway.processes)}.stderr")
+        self._err = open(self.stderr_path, "wb")
+        run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy"}
+        run_env.update(env or {})
+        self.process = sway.popen([self.program, *args], env=run_env,
+                                  stdout=subprocess.DEVNULL, stderr=self._err)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stderr(self):
+        self._err.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def screen(self):
+        """The screen as the window shows it, at scale 1, or None while the
+        output does not hold a whole-scale, sharp screen where bax puts it."""
+        image = self.sway.screenshot()
+        x, y, scale = placement(image.width, image.height)
+        return unscaled(image, x, y, scale) if scale >= 1 else None
+
+    def wait_for_screen(self, condition, timeout, what):
+        def look():
+            if not self.running():
+                raise HarnessError(f"bax ended with status {self.process.returncode} before "
+                                   f"{what}: {self.stderr().strip()}")
+            screen = self.screen()
+            return screen if screen is not None and condition(screen) else None
+        return wait_until(look, timeout, what, interval=0.05)
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(timeout=10)
+            raise HarnessError(f"bax was still running {timeout:g} s later: "
+                               f"{self.stderr().strip()}") from None
+
+    def close(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=10)
+        self._err.close()
 
     def __enter__(self):
         return self

@@ -108,7 +108,9 @@ play_from_entry() {
     program="$root$(desktop_value Exec "$entry")"
     local run="$work/run-$RANDOM"
     mkdir -p "$run/pictures"
-    env -u WAYLAND_DISPLAY -u BAX_SCALE -u BAX_FULLSCREEN SDL_VIDEODRIVER=x11 \
+    # No settings of the player's own: a settings file of an empty folder, and no BAX_ variables.
+    env -u WAYLAND_DISPLAY -u BAX_SCALE -u BAX_FULLSCREEN -u BAX_SHOW_CLICK -u BAX_SHOW_SELECTED \
+        -u BAX_HOLD -u BAX_VOLUME SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME="$run/config" \
         SDL_AUDIODRIVER=dummy BAX_FAST=1 XDG_PICTURES_DIR="$run/pictures" \
         "$program" 1234 >"$run/stdout" 2>"$run/stderr" &
     local pid=$!

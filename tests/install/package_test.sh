@@ -34,6 +34,7 @@ expected="/usr/games/bax
 /usr/share/doc/bax/changelog.gz
 /usr/share/doc/bax/copyright
 /usr/share/doc/bax/copyright-unifont
+/usr/share/doc/bax/examples/bax.conf
 /usr/share/icons/hicolor/128x128/apps/bax.png
 /usr/share/icons/hicolor/256x256/apps/bax.png
 /usr/share/icons/hicolor/32x32/apps/bax.png
@@ -45,7 +46,7 @@ files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sor
 $files"
 owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 [ "$owners" = root/root ] || fail "the package's files belong to $owners"
-ok "the package holds exactly the program, its manual page, desktop entry, icons and notices"
+ok "the package holds exactly the program, its manual page, desktop entry, icons, notices and example settings"
 
 # Lintian says nothing at all: no error, no warning, no hardening tag, not
 # even a pedantic note. (As root it warns on stderr that it runs as root.)

@@ -19,6 +19,7 @@ share/applications/bax.desktop
 share/doc/bax/changelog.gz
 share/doc/bax/copyright
 share/doc/bax/copyright-unifont
+share/doc/bax/examples/bax.conf
 share/icons/hicolor/128x128/apps/bax.png
 share/icons/hicolor/256x256/apps/bax.png
 share/icons/hicolor/32x32/apps/bax.png
@@ -29,7 +30,7 @@ found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C so
 $found
 and not:
 $expected"
-ok "the install tree holds exactly the program, its manual page, desktop entry, icons and notices"
+ok "the install tree holds exactly the program, its manual page, desktop entry, icons, notices and example settings"
 
 [ -x "$prefix/games/bax" ] || fail "games/bax is not executable"
 [ "$(head -c 4 "$prefix/games/bax" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "games/bax is no program"
@@ -43,12 +44,13 @@ warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 grep -q '^\.TH BAX 6 ' "$page" || fail "the manual page is not in section 6"
 text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
-for heading in NAME SYNOPSIS DESCRIPTION KEYS "COMMAND LINE" ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS \
-        LICENCE; do
+for heading in NAME SYNOPSIS DESCRIPTION KEYS "COMMAND LINE" ASSISTS SETTINGS ENVIRONMENT FILES "EXIT STATUS" \
+        DIAGNOSTICS LICENCE; do
     grep -q "^$heading\$" <<<"$text" || fail "the manual page has no section $heading"
 done
 for word in BAX_SCALE BAX_FULLSCREEN BAX_FAST XDG_PICTURES_DIR F12 Alt+Enter SIGINT SIGTERM SIGHUP \
-        bax-0001.png; do
+        bax-0001.png BAX_SHOW_CLICK BAX_SHOW_SELECTED BAX_HOLD BAX_VOLUME bax.conf XDG_CONFIG_HOME \
+        --help --version; do
     grep -qF -- "$word" <<<"$text" || fail "the manual page says nothing of $word"
 done
 reports=$(grep -o '^| `[^`]*(ERR=[0-9]*)`' "$source/README.md" | sed 's/^| `//; s/`$//')
