@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Builds the web page: index.html, bax.js and bax.wasm in one folder.
+# Builds the web page: index.html, bax.js, bax.wasm, the sound's worklet
+# beeper.js and the licence COPYING.txt in one folder.
 #
 #   web/build.sh [BUILD_DIR]     (default: build-web; the page is BUILD_DIR/page)
 #
@@ -27,10 +28,11 @@ cmake --build "$build/wasm" -j "$(nproc 2>/dev/null || echo 2)"
 page="$build/wasm/page"
 rm -rf "$build/page"
 mkdir -p "$build/page"
-cp "$page/index.html" "$page/bax.js" "$page/bax.wasm" "$build/page/"
+files=(index.html bax.js bax.wasm beeper.js COPYING.txt)
+for file in "${files[@]}"; do cp "$page/$file" "$build/page/"; done
 
 total=0
-for file in index.html bax.js bax.wasm; do
+for file in "${files[@]}"; do
     size=$(gzip -9 -c "$build/page/$file" | wc -c)
     printf '  %-10s %8d bytes gzipped\n' "$file" "$size"
     total=$((total + size))

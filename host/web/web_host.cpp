@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 // The page's side of the host (index.html, Module.bax) does the drawing,
@@ -24,8 +25,19 @@ EM_JS(void, bax_show, (const void* rgba, int bytes), {
     Module.bax.show(HEAPU8.subarray(rgba, rgba + bytes));
 });
 
-// True while the page's sound device is playing.
-EM_JS(int, bax_sound_running, (), { return Module.bax.soundRunning() ? 1 : 0; });
+// Frames the page's sound has played, by its own clock: -1 while it is
+// not playing (not yet started, or its worklet still loading), -2 on a page
+// that has no sound at all.
+EM_JS(double, bax_sound_clock, (), { return Module.bax.soundClock(); });
+
+// The sound's frames a second.
+EM_JS(double, bax_sound_rate, (), { return Module.bax.soundRate(); });
+
+// Hands `frames` samples, floats from -1 to 1, to the sound's worklet, to be
+// played after those it already has.
+EM_JS(void, bax_sound_post, (const float* samples, int frames), {
+    Module.bax.soundPost(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames));
+});
 
 // Sleeps until `ms` have passed, a key arrives or, if asked, the next
 // repaint. The run may end before the game sleeps again; its end is no error.
@@ -46,12 +58,19 @@ namespace {
 
 WebHost* theHost = nullptr;
 
-// How far the page's sound may fall behind the clock before the clock takes
-// over the tone queue: with no sound playing, time enough for a sound device
-// to start up without losing the first click; with sound, for the device to
-// catch up after the page was held up.
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// With the page's sound not yet playing, the clock drains the tone queue
+// only what is this much older, so that a sound that takes a moment to
+// start still plays the title's first click.
 constexpr double kSilentLag = 0.3;
-constexpr double kSoundLag = 1.0;
+
+// The worklet is given this much sound ahead of its clock, and more once
+// less than the second figure is left: enough for the page's thread to
+// come back in time, little enough that the game's idea of the tone queue
+// keeps close to what is heard.
+constexpr double kSoundLead = 0.05;
+constexpr double kSoundRefill = 0.03;
 
 // A key's names come over in here, `code` then `key`, each ending in a zero.
 char keyText[2][64];
@@ -61,17 +80,18 @@ char keyText[2][64];
 WebHost::WebHost() {
     theHost = this;
     frame_.resize(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
-    start_ = Now();
+    silentSince_ = Now();
 }
 
 double WebHost::Now() { return emscripten_get_now() / 1000.0; }
 
-pc98::TimeOfDay WebHost::Clock() { return bax::sys::LocalTimeOfDay(); }
+pc98::TimeOfDay WebHost::Clock() { return sys::LocalTimeOfDay(); }
 
 void WebHost::Wait(double deadline) {
     for (;;) {
         const double now = Now();
-        AdvanceSilentBeeper(now);
+        const double soundDue = FeedSound(now);
+        DeliverHeldKeys(now);
         const bool screenWaiting = PresentIfFree();
         // A key goes back to the game at once; the frame it draws is shown
         // at the next wait.
@@ -80,7 +100,11 @@ void WebHost::Wait(double deadline) {
             return;
         }
         if (now >= deadline) return;
-        bax_sleep((deadline - now) * 1000.0, screenWaiting ? 1 : 0);
+        const double until = std::min({deadline, soundDue, held_.NextDue()});
+        // A wake-up for the sound or a repeat never spins: a millisecond at least.
+        double ms = (until - now) * 1000.0;
+        if (until < deadline) ms = std::max(ms, 1.0);
+        bax_sleep(ms, screenWaiting ? 1 : 0);
     }
 }
 
@@ -90,6 +114,28 @@ void WebHost::Exit(int status) {
     // The page hears of the end through Module.onExit.
     emscripten_force_exit(status);
     __builtin_unreachable();
+}
+
+int WebHost::Button(HeldKeys::Holder holder, Direction direction, bool down) {
+    const double now = Now();
+    held_.Button(holder, direction, down, now);
+    return DeliverHeldKeys(now);
+}
+
+int WebHost::Stick(HeldKeys::Holder holder, StickAxis axis, double value) {
+    const double now = Now();
+    held_.Stick(holder, axis, value, now);
+    return DeliverHeldKeys(now);
+}
+
+void WebHost::Forget(HeldKeys::Holder holder) { held_.Forget(holder); }
+
+int WebHost::DeliverHeldKeys(double now) {
+    const std::vector<Direction> keys = held_.Take(now);
+    for (Direction direction : keys) pc98::PushKey(CursorKey(direction));
+    if (!keys.empty()) keyArrived_ = true;
+    heldKeysGiven_ += static_cast<int>(keys.size());
+    return static_cast<int>(keys.size());
 }
 
 bool WebHost::PresentIfFree() {
@@ -115,37 +161,85 @@ void WebHost::Present() {
     shownOnce_ = true;
 }
 
-void WebHost::AdvanceSilentBeeper(double now) {
-    const double lag = bax_sound_running() != 0 ? kSoundLag : kSilentLag;
-    const auto due = static_cast<std::int64_t>(std::floor((now - start_ - lag) * pc98::kSampleRate));
-    if (due <= beeperFrames_) return;
-    pc98::TheBeeper().Skip(static_cast<long>(due - beeperFrames_));
-    beeperFrames_ = due;
-    soundPosition_ = std::max(soundPosition_, static_cast<double>(due));
+double WebHost::FeedSound(double now) {
+    const double clock = bax_sound_clock();
+    if (clock < 0) {
+        if (wasPlaying_) {
+            silentSince_ = now;
+            silentFrames_ = 0;
+            wasPlaying_ = false;
+        }
+        // A page that will never sound need not wait for its sound.
+        AdvanceSilentBeeper(now, clock < -1.5 ? 0.0 : kSilentLag);
+        return kNever;
+    }
+    const double rate = bax_sound_rate();
+    if (!(rate > 0)) return kNever;
+    if (!wasPlaying_) {
+        wasPlaying_ = true;
+        queuedUntil_ = clock;
+        feeding_ = false;
+    }
+    if (queuedUntil_ < clock) {
+        // The worklet ran dry. In the middle of a sound, the page's thread
+        // was held up: the beeper passes over what could not be played, so
+        // that the tones keep time. After a silence it just starts afresh.
+        if (feeding_) {
+            const auto skipped = static_cast<long>(std::llround((clock - queuedUntil_) * pc98::kSampleRate / rate));
+            pc98::TheBeeper().Skip(skipped);
+            beeperRendered_ += skipped;
+            beeperPosition_ = static_cast<double>(beeperRendered_);
+        }
+        queuedUntil_ = clock;
+    }
+    // An idle beeper is not rendered: the worklet plays silence by itself,
+    // and nothing wakes the page while the player thinks.
+    if (pc98::TheBeeper().Waiting() == 0) {
+        feeding_ = false;
+        return kNever;
+    }
+    if (queuedUntil_ - clock < kSoundRefill * rate) {
+        const int frames = static_cast<int>(std::ceil(clock + kSoundLead * rate - queuedUntil_));
+        PostSound(frames, rate);
+        queuedUntil_ += frames;
+    }
+    feeding_ = pc98::TheBeeper().Waiting() > 0;
+    if (!feeding_) return kNever;
+    return now + (queuedUntil_ - clock) / rate - kSoundRefill;
 }
 
-const float* WebHost::Sound(int frames, double rate) {
-    sound_.resize(static_cast<std::size_t>(std::max(frames, 0)));
-    if (frames <= 0 || !(rate > 0)) return sound_.data();
+void WebHost::AdvanceSilentBeeper(double now, double lag) {
+    const auto due = static_cast<std::int64_t>(std::floor((now - silentSince_ - lag) * pc98::kSampleRate));
+    if (due <= silentFrames_) return;
+    const std::int64_t frames = due - silentFrames_;
+    pc98::TheBeeper().Skip(static_cast<long>(frames));
+    silentFrames_ = due;
+    beeperRendered_ += frames;
+    beeperPosition_ = static_cast<double>(beeperRendered_);
+}
+
+void WebHost::PostSound(int frames, double rate) {
+    if (frames <= 0) return;
+    sound_.resize(static_cast<std::size_t>(frames));
     // The beeper renders at 48 kHz; a device at another rate takes the
     // nearest sample, which a square wave bears well.
     const double step = pc98::kSampleRate / rate;
-    const std::int64_t base = beeperFrames_;
-    const auto last = static_cast<std::int64_t>(std::floor(soundPosition_ + (frames - 1) * step));
+    const std::int64_t base = beeperRendered_;
+    const auto last = static_cast<std::int64_t>(std::floor(beeperPosition_ + (frames - 1) * step));
     if (last >= base) {
         source_.resize(static_cast<std::size_t>(last - base + 1));
         pc98::TheBeeper().Render(source_);
-        beeperFrames_ = last + 1;
+        beeperRendered_ = last + 1;
     }
     const std::int16_t held = source_.empty() ? 0 : source_.back();
     for (int i = 0; i < frames; ++i) {
-        const auto at = static_cast<std::int64_t>(std::floor(soundPosition_ + i * step));
+        const auto at = static_cast<std::int64_t>(std::floor(beeperPosition_ + i * step));
         const std::int16_t sample =
             at >= base && at <= last ? source_[static_cast<std::size_t>(at - base)] : held;
         sound_[static_cast<std::size_t>(i)] = static_cast<float>(sample) / 32768.0f;
     }
-    soundPosition_ += frames * step;
-    return sound_.data();
+    beeperPosition_ += frames * step;
+    bax_sound_post(sound_.data(), frames);
 }
 
 }  // namespace bax
@@ -181,10 +275,30 @@ EMSCRIPTEN_KEEPALIVE int bax_key(int flags) {
     return (machine.empty() || bax::theHost == nullptr ? 0 : 1) | (hold ? 2 : 0);
 }
 
-// The next `frames` samples for the page's sound device; null is silence.
-EMSCRIPTEN_KEEPALIVE const float* bax_sound(int frames, double rate) {
-    if (bax::theHost == nullptr) return nullptr;
-    return bax::theHost->Sound(frames, rate);
+// An on-screen key or a controller's d-pad button, by direction (0 up,
+// 1 down, 2 left, 3 right), held down or let go by `holder` (a touch, a
+// controller). Answers the number of keys the game got at once.
+EMSCRIPTEN_KEEPALIVE int bax_button(int holder, int direction, int down) {
+    if (bax::theHost == nullptr || direction < 0 || direction > 3) return 0;
+    return bax::theHost->Button(static_cast<bax::HeldKeys::Holder>(holder),
+                                static_cast<bax::Direction>(direction), down != 0);
+}
+
+// A controller's left stick: axis 0 across, 1 up and down, from -1 to 1.
+EMSCRIPTEN_KEEPALIVE int bax_stick(int holder, int axis, double value) {
+    if (bax::theHost == nullptr || axis < 0 || axis > 1) return 0;
+    return bax::theHost->Stick(static_cast<bax::HeldKeys::Holder>(holder),
+                               axis == 0 ? bax::StickAxis::kX : bax::StickAxis::kY, value);
+}
+
+// A touch or a controller has gone: all it held is let go.
+EMSCRIPTEN_KEEPALIVE void bax_forget(int holder) {
+    if (bax::theHost != nullptr) bax::theHost->Forget(static_cast<bax::HeldKeys::Holder>(holder));
+}
+
+// The keys that on-screen keys and controllers have given the game.
+EMSCRIPTEN_KEEPALIVE int bax_held_keys_given() {
+    return bax::theHost == nullptr ? 0 : bax::theHost->HeldKeysGiven();
 }
 
 }  // extern "C"

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The host in a browser: the page's canvas shows the machine's monitor, the
-// page's key events are the machine's keyboard, and Web Audio pulls the
-// beeper. The game runs on the page's one thread; whenever the machine sits
-// still it sleeps (ASYNCIFY unwinds it) and the page gets on with its events.
+// page's key events, on-screen keys and controllers are the machine's
+// keyboard, and an AudioWorklet plays the beeper. The game runs on the
+// page's one thread; whenever the machine sits still it sleeps (ASYNCIFY
+// unwinds it) and the page gets on with its events.
 #pragma once
 
+#include "host/held_keys.h"
 #include "platform/host.h"
 
 #include <cstdint>
@@ -24,29 +26,49 @@ public:
     // A key for the game arrived from the page (while the game slept).
     void KeyArrived() { keyArrived_ = true; }
 
-    // Fills `frames` samples at `rate` Hz for the page's sound, as floats
-    // from -1 to 1; the pointer stays valid until the next call.
-    const float* Sound(int frames, double rate);
+    // The on-screen keys and the controllers: what holds which direction.
+    // Each returns the number of keys it gave the game at once.
+    int Button(HeldKeys::Holder holder, Direction direction, bool down);
+    int Stick(HeldKeys::Holder holder, StickAxis axis, double value);
+    void Forget(HeldKeys::Holder holder);
+    // Keys the on-screen keys and controllers have given, repeats included.
+    int HeldKeysGiven() const { return heldKeysGiven_; }
 
 private:
+    // Hands the held keys due by now to the game; the number given.
+    int DeliverHeldKeys(double now);
     // Shows the screen if it changed and the page has not yet drawn a frame
     // since its last repaint; true when a changed screen is left for the next.
     bool PresentIfFree();
     void Present();
-    // With the page's sound stalled or never started, the clock drains the
-    // tone queue, so that a wait on a full queue still ends.
-    void AdvanceSilentBeeper(double now);
+
+    // The sound: while the page's sound plays, the beeper is rendered a
+    // little ahead of it and posted to the worklet, and only while it has
+    // something to sound; returns when the next helping is due (infinity
+    // when none). Without sound the clock drains the tone queue.
+    double FeedSound(double now);
+    void AdvanceSilentBeeper(double now, double lag);
+    // Renders `frames` samples at the device's `rate` and posts them.
+    void PostSound(int frames, double rate);
 
     std::vector<std::uint32_t> frame_;
     std::uint64_t shownVersion_ = 0;
     bool shownOnce_ = false;
     bool keyArrived_ = false;
 
-    double start_ = 0;
-    std::int64_t beeperFrames_ = 0;  // 48 kHz frames rendered or skipped so far
+    HeldKeys held_;
+    int heldKeysGiven_ = 0;
+
+    // The worklet's queue ends at this frame of the device's clock.
+    double queuedUntil_ = 0;
+    bool feeding_ = false;      // the beeper had more to sound at the last helping
+    bool wasPlaying_ = false;
+    double silentSince_ = 0;    // when the clock took over the beeper
+    std::int64_t silentFrames_ = 0;  // beeper frames the clock has drained since
     std::vector<std::int16_t> source_;
     std::vector<float> sound_;
-    double soundPosition_ = 0;  // where the page's sound stands, in beeper frames
+    double beeperPosition_ = 0;      // where the next device frame falls, in beeper frames
+    std::int64_t beeperRendered_ = 0;  // beeper frames rendered so far
 };
 
 }  // namespace bax

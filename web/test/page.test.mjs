@@ -14,6 +14,7 @@ import {
   servePage,
   showsText,
   cellScore,
+  viewScaling,
 } from "./support.mjs";
 
 const WHITE = 0xffffff;
@@ -126,38 +127,56 @@ describe("before the run", () => {
     await context.close();
   });
 
-  test("the screen takes the largest whole scale that fits, in square sharp pixels", { timeout: 60_000 }, async () => {
-    // [viewport width, height, device pixel ratio, expected scale in device pixels]
+  test("the screen fills its room: at a whole scale where one fills most of it, else sharp bilinear", { timeout: 120_000 }, async () => {
+    // [viewport width, height, device pixel ratio, the whole scale expected
+    // in device pixels, or 0 for the room filled at a fractional scale]
     const cases = [
-      [1300, 820, 1, 2],
-      [1280, 800, 1, 2],
-      [1279, 800, 1, 1],
-      [1300, 799, 1, 1],
-      [1920, 1280, 1, 3],
-      [700, 450, 2, 2],
-      [700, 450, 1.5, 1],
-      [1000, 700, 1.5, 2],
+      [1300, 860, 1, 2],
+      [1280, 850, 1, 2],
+      [1279, 850, 1, 0],
+      [1300, 800, 1, 0],
+      [1920, 1300, 1, 3],
+      [2560, 1600, 1, 3],
+      [500, 400, 1, 0],
+      [700, 480, 2, 2],
+      [1000, 600, 2, 0],
+      [700, 480, 1.5, 0],
+      [1000, 730, 1.5, 2],
     ];
-    for (const [width, height, ratio, scale] of cases) {
-      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
-      const page = await context.newPage();
-      await page.goto(server.url + "index.html?1234", { timeout: 30_000 });
-      const box = await page.evaluate(() => {
-        const canvas = document.getElementById("screen");
-        const rect = canvas.getBoundingClientRect();
-        const root = document.documentElement;
-        return {
-          width: rect.width,
-          height: rect.height,
-          rendering: getComputedStyle(canvas).imageRendering,
-          scrolls: root.scrollWidth > innerWidth || root.scrollHeight > innerHeight,
-        };
-      });
-      const what = `${width} x ${height} at ${ratio}`;
-      assert.ok(Math.abs(box.width * ratio - 640 * scale) < 0.1, `${what}: width ${box.width}`);
-      assert.ok(Math.abs(box.height * ratio - 400 * scale) < 0.1, `${what}: height ${box.height}`);
-      assert.equal(box.rendering, "pixelated", what);
-      assert.equal(box.scrolls, false, what);
+    for (const ratio of new Set(cases.map((c) => c[2]))) {
+      const { page, context, problems } = await openGame(browser, server, "?1234", { deviceScaleFactor: ratio });
+      await page.mouse.click(20, 20);
+      await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+      for (const [width, height, , scale] of cases.filter((c) => c[2] === ratio)) {
+        const what = `${width} x ${height} at ${ratio}`;
+        await page.setViewportSize({ width, height });
+        await settle(page);
+        const seen = await viewScaling(page);
+        const { device, css, stage } = seen;
+        assert.equal(seen.rendering, "pixelated", what);
+        // One of the view's pixels for each of the display's.
+        assert.ok(Math.abs(css.width * ratio - device.width) < 0.01, `${what}: ${css.width} CSS px`);
+        assert.ok(Math.abs(css.height * ratio - device.height) < 0.01, `${what}: ${css.height} CSS px`);
+        // Inside its room, and never scrolling the page.
+        assert.ok(css.x >= stage.x - 0.01 && css.x + css.width <= stage.x + stage.width + 0.01, what);
+        assert.ok(css.y >= stage.y - 0.01 && css.y + css.height <= stage.y + stage.height + 0.01, what);
+        assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0], what);
+        const room = Math.min((stage.width * ratio) / 640, (stage.height * ratio) / 400);
+        if (scale > 0) {
+          assert.deepEqual([device.width, device.height], [640 * scale, 400 * scale], what);
+          assert.equal(seen.nearest, 0, `${what}: not the machine's dots at scale ${scale}`);
+          assert.ok(scale / room >= 0.75, `${what}: scale ${scale} in a room of ${room}`);
+        } else {
+          // The room filled on the side that limits it, in even dots: as the
+          // browser's bilinear weights are coarse, a few levels off, where
+          // nearest-neighbour would be far off and bilinear from the dots
+          // themselves blurred.
+          assert.ok(Math.abs(device.width / 640 - room) * 640 < 1.01, `${what}: ${device.width} for ${room}`);
+          assert.ok(Math.floor(room) / room < 0.75 || room < 1, `${what}: a room of ${room}`);
+          assert.ok(seen.sharp <= 32, `${what}: ${seen.sharp} from the dots scaled sharp bilinear`);
+        }
+      }
+      assert.deepEqual(problems, []);
       await context.close();
     }
   });
@@ -341,15 +360,10 @@ describe("sound", { concurrency: true }, () => {
   });
 
   test("a browser without Web Audio plays the game in silence", { timeout: 30_000 }, async () => {
-    const context = await browser.newContext({ viewport: { width: 1300, height: 820 } });
-    await context.addInitScript(() => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", {}, () => {
       delete window.AudioContext;
       delete window.webkitAudioContext;
     });
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(String(error)));
-    await page.goto(server.url + "index.html?1234", { timeout: 30_000 });
     await page.keyboard.press("Space");
     await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
     await page.keyboard.press("ArrowUp");

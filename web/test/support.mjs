@@ -15,6 +15,7 @@ const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript",
   ".wasm": "application/wasm",
+  ".txt": "text/plain; charset=utf-8",
 };
 
 // Serves the page's folder on 127.0.0.1 and counts every request, so that a
@@ -67,20 +68,126 @@ export async function launchBrowser() {
   });
 }
 
-// A page of the game, loaded and showing its prompt. The viewport holds the
-// screen at a scale of exactly 2.
-export async function openGame(browser, server, query = "") {
-  const context = await browser.newContext({ viewport: { width: 1300, height: 820 }, deviceScaleFactor: 1 });
-  const page = await context.newPage();
-  page.setDefaultTimeout(20_000);
+// Everything the page says that is not plain information: uncaught errors,
+// console errors and warnings, and the browser's own warnings about the page
+// (deprecations, interventions), which come by its log.
+export async function watchPage(context, page) {
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
   page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
+    if (message.type() === "error" || message.type() === "warning")
+      problems.push(`console ${message.type()}: ${message.text()}`);
   });
+  const cdp = await context.newCDPSession(page);
+  cdp.on("Log.entryAdded", ({ entry }) => {
+    if (entry.level === "error" || entry.level === "warning")
+      problems.push(`browser ${entry.level} (${entry.source}): ${entry.text}`);
+  });
+  await cdp.send("Log.enable");
+  return problems;
+}
+
+// The viewport of the desktop's tests: the screen at a scale of exactly 2,
+// with the line of help and the page's buttons under it.
+export const desktopViewport = { width: 1300, height: 860 };
+
+// A page of the game, loaded and showing its prompt, in a context with
+// `options` (a desktop's by default). `setUp` runs in the page before it loads.
+export async function openGame(browser, server, query = "", options = {}, setUp = null) {
+  const context = await browser.newContext({ viewport: desktopViewport, deviceScaleFactor: 1, ...options });
+  if (setUp) await context.addInitScript(setUp);
+  const page = await context.newPage();
+  page.setDefaultTimeout(20_000);
+  const problems = await watchPage(context, page);
   await page.goto(server.url + "index.html" + query, { timeout: 30_000 });
   await page.waitForFunction(() => window.Module && window.Module.calledRun, null, { timeout: 30_000 });
   return { page, context, problems };
+}
+
+// Where an element stands on the page, in CSS pixels; null when not shown.
+export async function box(page, selector) {
+  return page.evaluate((selector) => {
+    const element = document.querySelector(selector);
+    if (!element || element.getClientRects().length === 0) return null;
+    const { x, y, width, height } = element.getBoundingClientRect();
+    return { x, y, width, height };
+  }, selector);
+}
+
+export function overlaps(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// How the view shows the machine's screen: its size in the display's pixels
+// and in CSS pixels, the room it stands in, and how far its pixels are from
+// the machine's dots scaled by a whole number without smoothing, and from
+// the same dots scaled up by the next whole number without smoothing and
+// then down with bilinear smoothing (each the largest difference of a colour
+// channel, worked out here from the dots themselves, not by the page).
+export async function viewScaling(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById("view");
+    const stage = document.getElementById("stage").getBoundingClientRect();
+    const rect = view.getBoundingClientRect();
+    const w = view.width;
+    const h = view.height;
+    // Read through a copy, so that the view itself is never read back.
+    const copy = document.createElement("canvas");
+    copy.width = w;
+    copy.height = h;
+    const copyContext = copy.getContext("2d", { willReadFrequently: true });
+    copyContext.drawImage(view, 0, 0);
+    const seen = copyContext.getImageData(0, 0, w, h).data;
+    const dots = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 400).data;
+    const scale = w / 640;
+    let nearest = 0;
+    if (Number.isInteger(scale)) {
+      for (let y = 0; y < h; ++y)
+        for (let x = 0; x < w; ++x) {
+          const i = 4 * (y * w + x);
+          const j = 4 * (Math.floor(y / scale) * 640 + Math.floor(x / scale));
+          for (let c = 0; c < 3; ++c) nearest = Math.max(nearest, Math.abs(seen[i + c] - dots[j + c]));
+        }
+    } else {
+      nearest = null;
+    }
+    // Sharp bilinear: the dot under a point of the enlargement by `times`,
+    // sampled with bilinear weights at each view pixel's centre.
+    const times = Math.max(1, Math.ceil(scale - 1e-9));
+    const dot = (bx, by, c) => {
+      const x = Math.min(639, Math.max(0, Math.floor(bx / times)));
+      const y = Math.min(399, Math.max(0, Math.floor(by / times)));
+      return dots[4 * (y * 640 + x) + c];
+    };
+    let sharp = 0;
+    const sx = (640 * times) / w;
+    const sy = (400 * times) / h;
+    for (let y = 0; y < h; ++y) {
+      const fy = (y + 0.5) * sy - 0.5;
+      const y0 = Math.floor(fy);
+      const ty = fy - y0;
+      for (let x = 0; x < w; ++x) {
+        const fx = (x + 0.5) * sx - 0.5;
+        const x0 = Math.floor(fx);
+        const tx = fx - x0;
+        const i = 4 * (y * w + x);
+        for (let c = 0; c < 3; ++c) {
+          const value = (1 - ty) * ((1 - tx) * dot(x0, y0, c) + tx * dot(x0 + 1, y0, c)) +
+              ty * ((1 - tx) * dot(x0, y0 + 1, c) + tx * dot(x0 + 1, y0 + 1, c));
+          sharp = Math.max(sharp, Math.abs(seen[i + c] - value));
+        }
+      }
+    }
+    return {
+      device: { width: w, height: h },
+      css: { x: rect.x, y: rect.y, width: rect.width, height: rect.height },
+      stage: { x: stage.x, y: stage.y, width: stage.width, height: stage.height },
+      ratio: window.devicePixelRatio,
+      rendering: getComputedStyle(view).imageRendering,
+      nearest,
+      sharp,
+    };
+  });
 }
 
 // The canvas as an array of 0xRRGGBB, 640 x 400.

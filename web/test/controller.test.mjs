@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A game controller on the page, through a stand-in for the browser's
+// Gamepad API set up before the page loads: the d-pad and the left stick
+// are the cursor keys, every other button and the other stick nothing, held
+// directions repeat, and controllers come and go while the game runs.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { countColour, dials, launchBrowser, openGame, readScreen, screenWhen, servePage } from "./support.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await servePage();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const WHITE = 0xffffff;
+const barEnd = [402, 124, 425, 139];
+const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
+
+// The stand-in: controllers in the standard mapping (17 buttons, the d-pad
+// 12 to 15; axes 0 and 1 the left stick, 2 and 3 the right), plugged in by
+// putting them in window.testPads.
+function standIn() {
+  const button = () => ({ pressed: false, touched: false, value: 0 });
+  window.makeTestPad = (index, mapping = "standard") => ({
+    id: `bax test controller ${index}`,
+    index,
+    connected: true,
+    mapping,
+    timestamp: 0,
+    axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, button),
+  });
+  window.testPads = [window.makeTestPad(0), null, null, null];
+  Object.defineProperty(Navigator.prototype, "getGamepads", {
+    configurable: true,
+    value: () => window.testPads.slice(),
+  });
+}
+
+const DPAD = { up: 12, down: 13, left: 14, right: 15 };
+
+const frames = (page, count = 3) =>
+  page.evaluate(
+    (count) =>
+      new Promise((resolve) => {
+        const step = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
+        step(count);
+      }),
+    count,
+  );
+
+async function setButton(page, pad, index, down) {
+  await page.evaluate(
+    ([pad, index, down]) => {
+      const button = window.testPads[pad].buttons[index];
+      button.pressed = down;
+      button.value = down ? 1 : 0;
+    },
+    [pad, index, down],
+  );
+  await frames(page);
+}
+
+async function setAxis(page, pad, index, value) {
+  await page.evaluate(([pad, index, value]) => (window.testPads[pad].axes[index] = value), [pad, index, value]);
+  await frames(page);
+}
+
+async function pressButton(page, pad, index) {
+  await setButton(page, pad, index, true);
+  await setButton(page, pad, index, false);
+}
+
+async function pushStick(page, pad, index, value) {
+  await setAxis(page, pad, index, value);
+  await setAxis(page, pad, index, 0);
+}
+
+async function plug(page, index, mapping = "standard") {
+  await page.evaluate(
+    ([index, mapping]) => {
+      window.testPads[index] = window.makeTestPad(index, mapping);
+      dispatchEvent(new Event("gamepadconnected"));
+    },
+    [index, mapping],
+  );
+  await frames(page);
+}
+
+async function unplug(page, index) {
+  await page.evaluate((index) => {
+    window.testPads[index] = null;
+    dispatchEvent(new Event("gamepaddisconnected"));
+  }, index);
+  await frames(page);
+}
+
+const given = (page) => page.evaluate(() => window.Module._bax_held_keys_given());
+
+describe("a controller on the page", () => {
+  test("its d-pad and left stick solve ?1234; no other button or stick changes anything", { timeout: 60_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", {}, standIn);
+    // A controller's button starts the run, and is no key of the game's.
+    await pressButton(page, 0, 0);
+    await page.waitForFunction(() => window.bax.state === "running");
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+
+    const others = [...Array(17).keys()].filter((i) => i < 12 || i > 15);
+    for (const index of others) {
+      await pressButton(page, 0, index);
+      // Held down for longer than a repeat takes to start, too.
+      await setButton(page, 0, index, true);
+      await page.waitForTimeout(index === 0 ? 600 : 0);
+      await setButton(page, 0, index, false);
+    }
+    for (const [axis, value] of [[2, 1], [2, -1], [3, 1], [3, -1], [0, 0.45], [0, -0.45], [1, 0.45], [1, -0.45]])
+      await pushStick(page, 0, axis, value);
+    await settleScreen(page);
+    assert.equal(await given(page), 0, "a key from a button that is none of the game's");
+    assert.deepEqual(dials(await readScreen(page)), [2, 3, 4, 5]);
+
+    // The game's keys, the dials read after every one: the first
+    // controller's d-pad and stick, then a second's after the first is gone.
+    const steps = [
+      [() => pressButton(page, 0, DPAD.down), [1, 3, 4, 5]],
+      [() => pressButton(page, 0, DPAD.right), [1, 3, 4, 5]],
+      [() => pushStick(page, 0, 1, 1), [1, 2, 4, 5]],
+      [() => pushStick(page, 0, 0, 0.9), [1, 2, 4, 5]],
+      [() => unplug(page, 0), [1, 2, 4, 5]],
+      [() => plug(page, 1), [1, 2, 4, 5]],
+      [() => pressButton(page, 1, DPAD.up), [1, 2, 5, 5]],
+      [() => pushStick(page, 1, 1, 0.7), [1, 2, 4, 5]],
+      [() => pushStick(page, 1, 1, 0.7), [1, 2, 3, 5]],
+      [() => pushStick(page, 1, 0, -1), [1, 2, 3, 5]],
+      [() => pressButton(page, 1, DPAD.right), [1, 2, 3, 5]],
+      [() => pressButton(page, 1, DPAD.right), [1, 2, 3, 5]],
+    ];
+    for (const [act, expected] of steps) {
+      await act();
+      await screenWhen(page, sameDials(expected), `${expected}`, 5_000);
+    }
+    await pressButton(page, 1, DPAD.down);
+    const opened = await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+    assert.deepEqual(dials(opened), [1, 2, 3, 4]);
+    assert.equal(await given(page), 11, "one key a press");
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
+    assert.equal(await page.evaluate(() => window.bax.status), 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("a direction held repeats until let go or unplugged; a controller without the standard mapping has its stick", { timeout: 60_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", {}, standIn);
+    await page.mouse.click(20, 20);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+
+    // The stick held up for a second: the key, then about thirty a second
+    // from half a second on, and none once let go.
+    await setAxis(page, 0, 1, -1);
+    await page.waitForTimeout(1000);
+    await setAxis(page, 0, 1, 0);
+    const held = await given(page);
+    assert.ok(held >= 12 && held <= 22, `${held} keys in a second`);
+    await page.waitForTimeout(300);
+    assert.equal(await given(page), held);
+    await screenWhen(page, sameDials([(2 + held) % 10, 3, 4, 5]), "the first dial turned up");
+
+    // Unplugged while its d-pad holds down: the repeats stop with it.
+    await setButton(page, 0, DPAD.down, true);
+    await unplug(page, 0);
+    await page.waitForTimeout(900);
+    assert.equal(await given(page), held + 1);
+
+    // A controller the browser cannot map: its buttons are not known to be
+    // a d-pad, its first two axes are still the stick.
+    await plug(page, 2, "");
+    await pressButton(page, 2, DPAD.up);
+    await pressButton(page, 2, DPAD.down);
+    await pushStick(page, 2, 1, 1);
+    await settleScreen(page);
+    assert.equal(await given(page), held + 2);
+    await screenWhen(page, sameDials([(2 + held - 2 + 10) % 10, 3, 4, 5]), "the first dial turned down twice");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+// Two repaints: whatever a key did is on the canvas by then.
+async function settleScreen(page) {
+  await frames(page, 2);
+  await page.waitForTimeout(50);
+}

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's own tools around the machine's screen: full screen, the
+// screenshot button, the line of help and its remembered hiding, the page's
+// options remembered, and the licence's notice.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { box, dials, launchBrowser, openGame, screenWhen, servePage, viewScaling } from "./support.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const docs = join(here, "..", "..", "docs");
+
+let server;
+let browser;
+
+before(async () => {
+  server = await servePage();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
+
+async function startLock(page) {
+  await page.mouse.click(20, 20);
+  await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+}
+
+// The pixels of PNG files, decoded by the browser without any colour
+// conversion: 0xRRGGBB each, and the picture's size.
+async function pngPixels(page, files) {
+  return page.evaluate(async (encoded) => {
+    const result = [];
+    for (const data of encoded) {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }), {
+        colorSpaceConversion: "none",
+        premultiplyAlpha: "none",
+      });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext("2d", { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const pixels = [];
+      for (let i = 0; i < rgba.length; i += 4) pixels.push((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+      result.push({ width: bitmap.width, height: bitmap.height, pixels });
+    }
+    return result;
+  }, files.map((file) => file.toString("base64")));
+}
+
+describe("full screen", () => {
+  test("the button and Alt+Enter go in and out, the screen at its whole scale in black", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    await startLock(page);
+    const fullScreen = page.getByRole("button", { name: "Full screen" });
+    const state = () => page.evaluate(() => ({
+      full: document.fullscreenElement === document.documentElement,
+      pressed: document.getElementById("fullscreen").getAttribute("aria-pressed"),
+    }));
+    await fullScreen.click();
+    await page.waitForFunction(() => document.fullscreenElement !== null && document.getElementById("fullscreen").ariaPressed === "true");
+    assert.deepEqual(await state(), { full: true, pressed: "true" });
+    const scaling = await viewScaling(page);
+    assert.deepEqual(scaling.device, { width: 1280, height: 800 });
+    assert.equal(scaling.nearest, 0);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(0, 0, 0)");
+    // Alt+Enter, as on the desktop; the game never sees it.
+    await page.keyboard.press("Alt+Enter");
+    await page.waitForFunction(() => document.fullscreenElement === null && document.getElementById("fullscreen").ariaPressed === "false");
+    assert.deepEqual(await state(), { full: false, pressed: "false" });
+    await page.keyboard.press("Alt+Enter");
+    await page.waitForFunction(() => document.fullscreenElement !== null && document.getElementById("fullscreen").ariaPressed === "true");
+    await page.keyboard.press("Alt+Enter");
+    await page.waitForFunction(() => document.fullscreenElement === null && document.getElementById("fullscreen").ariaPressed === "false");
+    // Keys still go to the game, not to the button last pressed.
+    await page.keyboard.press("Space");
+    await page.keyboard.press("ArrowUp");
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up");
+    assert.deepEqual(await state(), { full: false, pressed: "false" });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe("the screenshot button", () => {
+  test("downloads the machine's 640 x 400 dots as bax-0001.png, then bax-0002.png", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    await startLock(page);
+    const shot = page.getByRole("button", { name: "Screenshot" });
+    const files = [];
+    for (let i = 0; i < 2; ++i) {
+      const [download] = await Promise.all([page.waitForEvent("download"), shot.click()]);
+      files.push({ name: download.suggestedFilename(), bytes: readFileSync(await download.path()) });
+    }
+    assert.deepEqual(files.map((file) => file.name), ["bax-0001.png", "bax-0002.png"]);
+    const [first, second, lock] = await pngPixels(page, [files[0].bytes, files[1].bytes, readFileSync(join(docs, "lock.png"))]);
+    assert.deepEqual([first.width, first.height], [640, 400]);
+    // Dot for dot the picture of the lock that the README shows for bax 1234.
+    let differing = 0;
+    for (let i = 0; i < lock.pixels.length; ++i) if (first.pixels[i] !== lock.pixels[i]) ++differing;
+    assert.equal(differing, 0, "dots that differ from docs/lock.png");
+    assert.deepEqual(second.pixels, first.pixels);
+    // The keys still go to the game.
+    await page.keyboard.press("ArrowUp");
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe("the line of help", () => {
+  test("says what the keys and the click do, and once hidden stays hidden", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const help = page.locator("#help");
+    assert.equal(await help.isVisible(), true);
+    const text = await help.textContent();
+    for (const words of ["pick a dial", "turn it", "A click"]) assert.ok(text.includes(words), text);
+    // Under the screen, not over it.
+    const view = await box(page, "#view");
+    const line = await box(page, "#help");
+    assert.ok(line.y >= view.y + view.height, "the help line is not under the screen");
+
+    await page.getByRole("button", { name: "Hide the help" }).click();
+    assert.equal(await help.isVisible(), false);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && window.Module.calledRun);
+    assert.equal(await help.isVisible(), false, "the help line came back after a reload");
+    // The room it left goes to the screen: 1300 x 860 holds it at 2 either way.
+    assert.deepEqual((await viewScaling(page)).device, { width: 1280, height: 800 });
+
+    // The page's options bring it back, and that is remembered too.
+    await page.getByRole("button", { name: "Options" }).click();
+    await page.getByLabel("The line of help under the screen").check();
+    await page.getByRole("button", { name: "Close" }).click();
+    assert.equal(await help.isVisible(), true);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && window.Module.calledRun);
+    assert.equal(await help.isVisible(), true);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe("the page's options", () => {
+  test("are off and at full volume at first, and are remembered", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const options = () => page.evaluate(() => window.bax.assists());
+    assert.deepEqual(await options(), { seeClick: false, showSelected: false, hold: false, volume: 100 });
+    await page.getByRole("button", { name: "Options" }).click();
+    await page.getByLabel("See the click").check();
+    await page.getByLabel("Show the selected dial").check();
+    await page.getByLabel("Hold the opened lock").check();
+    await page.getByLabel("Volume").fill("40");
+    await page.keyboard.press("Escape");
+    await page.reload();
+    await page.waitForFunction(() => window.Module && window.Module.calledRun);
+    assert.deepEqual(await options(), { seeClick: true, showSelected: true, hold: true, volume: 40 });
+    // The volume is the sound's.
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => window.bax.gain() !== null);
+    assert.ok(Math.abs((await page.evaluate(() => window.bax.gain())) - 0.4) < 1e-6);
+    await page.getByRole("button", { name: "Options" }).click();
+    await page.getByLabel("Volume").fill("0");
+    assert.equal(await page.evaluate(() => window.bax.gain()), 0);
+    await page.getByLabel("See the click").uncheck();
+    await page.keyboard.press("Escape");
+    await page.reload();
+    await page.waitForFunction(() => window.Module && window.Module.calledRun);
+    assert.deepEqual(await options(), { seeClick: false, showSelected: true, hold: true, volume: 0 });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe("the licence", () => {
+  test("About gives the notice, outside the machine's screen, and the licence's text", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const about = page.getByRole("button", { name: "About" });
+    const view = await box(page, "#view");
+    assert.ok((await about.boundingBox()).y >= view.y + view.height, "About stands over the screen");
+    await about.click();
+    const notice = page.getByRole("dialog");
+    assert.equal(await notice.isVisible(), true);
+    const text = (await notice.textContent()).replace(/\s+/g, " ");
+    for (const words of ["GNU General Public License", "version 2", "any later version", "GNU Unifont", "no warranty"])
+      assert.ok(text.includes(words), `the notice says nothing of ${words}`);
+    const link = notice.getByRole("link", { name: "COPYING" });
+    const response = await page.request.get(new URL(await link.getAttribute("href"), page.url()).href);
+    assert.equal(response.status(), 200);
+    const licence = await response.text();
+    assert.ok(licence.includes("GNU GENERAL PUBLIC LICENSE") && licence.includes("Version 2, June 1991"));
+    await page.getByRole("button", { name: "Close" }).click();
+    assert.equal(await notice.isVisible(), false);
+    // Opening it never started the game, and its keys were the dialog's.
+    assert.equal(await page.evaluate(() => window.bax.state), "prompt");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page on phones and tablets, by touch alone: the pad of cursor keys
+// beside or below the screen and never over it, a game played by taps, held
+// keys repeating, several fingers at once, and a page that never scrolls,
+// zooms, selects or brings up a menu.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import {
+  box,
+  countColour,
+  dials,
+  launchBrowser,
+  openGame,
+  overlaps,
+  readScreen,
+  screenWhen,
+  servePage,
+  viewScaling,
+} from "./support.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await servePage();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const WHITE = 0xffffff;
+const barEnd = [402, 124, 425, 139];
+const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
+const keyNames = ["Up", "Down", "Left", "Right"];
+
+function touchDevice(width, height, ratio) {
+  return { viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: true, isMobile: true };
+}
+
+// The middle of each of the pad's keys, found by their names.
+async function padKeys(page) {
+  const keys = {};
+  for (const name of keyNames) {
+    const button = page.getByRole("button", { name, exact: true });
+    const where = await button.boundingBox();
+    keys[name] = where && { ...where, cx: where.x + where.width / 2, cy: where.y + where.height / 2 };
+  }
+  return keys;
+}
+
+async function startByTap(page) {
+  const view = await box(page, "#view");
+  await page.touchscreen.tap(view.x + view.width / 2, view.y + view.height / 2);
+  await page.waitForFunction(() => window.bax.state === "running");
+  await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+}
+
+// Touches through Chromium's own touch input: every finger in `points`
+// (x, y and a number of its own) is down after the event.
+async function touch(cdp, type, points = []) {
+  await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+}
+
+const given = (page) => page.evaluate(() => window.Module._bax_held_keys_given());
+const pageHeldStill = (page) =>
+  page.evaluate(() => ({ scroll: [scrollX, scrollY], zoom: visualViewport.scale, selected: String(getSelection()) }));
+
+describe("phones and tablets", { concurrency: true }, () => {
+  // [what, viewport width, height, device pixel ratio]
+  const devices = [
+    ["phone upright", 390, 844, 3],
+    ["phone upright at ratio 2", 390, 844, 2],
+    ["phone on its side", 844, 390, 3],
+    ["phone on its side at ratio 2", 844, 390, 2],
+    ["tablet upright", 820, 1180, 2],
+    ["tablet on its side", 1180, 820, 2],
+  ];
+  for (const [what, width, height, ratio] of devices) {
+    test(`${what} (${width} x ${height} at ${ratio}): the pad beside or below the screen, and ?1234 solved by taps`, { timeout: 90_000 }, async () => {
+      const { page, context, problems } = await openGame(browser, server, "?1234", touchDevice(width, height, ratio));
+      assert.equal(await page.locator("#prompt").textContent(), "Tap to start");
+      await startByTap(page);
+
+      const view = await box(page, "#view");
+      const stage = await box(page, "#stage");
+      const keys = await padKeys(page);
+      const upright = height > width;
+      for (const name of keyNames) {
+        const key = keys[name];
+        assert.ok(key, `${what}: no ${name} key`);
+        assert.ok(key.width >= 48 && key.height >= 48, `${what}: ${name} is ${key.width} x ${key.height}`);
+        assert.ok(key.x >= 0 && key.y >= 0 && key.x + key.width <= width && key.y + key.height <= height,
+            `${what}: ${name} is off the page`);
+        assert.ok(!overlaps(key, view) && !overlaps(key, stage), `${what}: ${name} covers the screen`);
+        if (upright) assert.ok(key.y >= view.y + view.height, `${what}: ${name} is not below the screen`);
+        else assert.ok(key.x >= view.x + view.width, `${what}: ${name} is not beside the screen`);
+        for (const other of keyNames)
+          if (other !== name) assert.ok(!overlaps(key, keys[other]), `${what}: ${name} covers ${other}`);
+      }
+      // A cross: up above down, left of right.
+      assert.ok(keys.Up.cy < keys.Left.cy && keys.Left.cy < keys.Down.cy && keys.Left.cx < keys.Up.cx && keys.Up.cx < keys.Right.cx);
+
+      // The screen as large as its room holds, in even dots.
+      const scaling = await viewScaling(page);
+      const room = Math.min((stage.width * ratio) / 640, (stage.height * ratio) / 400);
+      if (scaling.nearest === 0) assert.ok(Math.floor(room) / room >= 0.75, `${what}: a whole scale in a room of ${room}`);
+      else assert.ok(scaling.sharp <= 32 && Math.abs(scaling.device.width / 640 - room) * 640 < 1.01, `${what}: ${JSON.stringify(scaling)}`);
+
+      const steps = [
+        ["Down", [1, 3, 4, 5]],
+        ["Right", [1, 3, 4, 5]],
+        ["Down", [1, 2, 4, 5]],
+        ["Right", [1, 2, 4, 5]],
+        ["Down", [1, 2, 3, 5]],
+        ["Right", [1, 2, 3, 5]],
+      ];
+      for (const [name, expected] of steps) {
+        await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+        await screenWhen(page, sameDials(expected), `${expected} after ${name}`, 5_000);
+      }
+      if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-${width}x${height}@${ratio}.png` });
+      await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
+      const opened = await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+      assert.deepEqual(dials(opened), [1, 2, 3, 4]);
+      assert.equal(await given(page), 7, `${what}: one key a tap`);
+      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
+      assert.equal(await page.evaluate(() => window.bax.status), 0);
+      assert.deepEqual(await pageHeldStill(page), { scroll: [0, 0], zoom: 1, selected: "" });
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+describe("a phone's fingers", () => {
+  let page;
+  let context;
+  let problems;
+  let cdp;
+  let keys;
+  let fingerBase = 1;
+  const finger = (name, x = keys[name].cx, y = keys[name].cy) => ({ x, y, id: fingerBase });
+
+  before(async () => {
+    ({ page, context, problems } = await openGame(browser, server, "?1234", touchDevice(390, 844, 3)));
+    cdp = await context.newCDPSession(page);
+    await page.evaluate(() => {
+      window.menus = [];
+      addEventListener("contextmenu", (event) => window.menus.push(event.defaultPrevented));
+    });
+    await startByTap(page);
+    keys = await padKeys(page);
+  });
+  after(async () => {
+    await context?.close();
+  });
+
+  test("a key held down repeats after half a second, about thirty times a second", { timeout: 30_000 }, async () => {
+    const before = await given(page);
+    await touch(cdp, "touchStart", [finger("Up")]);
+    const down = Date.now();
+    await page.waitForTimeout(200);
+    // Pressed, and seen to be.
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#pad .pressed")].map((b) => b.ariaLabel)), ["Up"]);
+    assert.equal((await given(page)) - before, 1, "the first key at once, no repeat yet");
+    await page.waitForTimeout(800);
+    const held = (Date.now() - down) / 1000;
+    await touch(cdp, "touchEnd");
+    const up = Date.now();
+    const count = (await given(page)) - before;
+    const heldAtMost = (Date.now() - down) / 1000;
+    const expected = (seconds) => 1 + Math.max(0, Math.floor((seconds - 0.5) * 30) + 1);
+    assert.ok(count >= expected(held) - 3 && count <= expected(heldAtMost) + 2, `${count} keys in ${held} s`);
+    // Let go, it stops.
+    await page.waitForTimeout(400);
+    assert.equal((await given(page)) - before, count, `repeats after the finger left (${Date.now() - up} ms)`);
+    assert.deepEqual(await page.evaluate(() => document.querySelectorAll("#pad .pressed").length), 0);
+    // Every key turned the first dial up from 2.
+    await screenWhen(page, sameDials([(2 + count) % 10, 3, 4, 5]), `dial 1 turned up ${count} times`, 5_000);
+    // Put it back for the next test.
+    for (let turns = count % 10; turns > 0; --turns) {
+      await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
+      await page.waitForTimeout(30);
+    }
+    await screenWhen(page, sameDials([2, 3, 4, 5]), `dial 1 back at 2 after ${count}: ${dials(await readScreen(page))}`, 5_000);
+    fingerBase += 1;
+  });
+
+  test("a finger that leaves its key lets go of it", { timeout: 30_000 }, async () => {
+    const before = await given(page);
+    await touch(cdp, "touchStart", [finger("Down")]);
+    await page.waitForTimeout(100);
+    // Slid off the key onto the page, and held there.
+    const view = await box(page, "#view");
+    for (let step = 1; step <= 5; ++step) {
+      const x = keys.Down.cx + ((view.x + view.width / 2 - keys.Down.cx) * step) / 5;
+      const y = keys.Down.cy + ((view.y + view.height / 2 - keys.Down.cy) * step) / 5;
+      await touch(cdp, "touchMove", [finger("Down", x, y)]);
+    }
+    await page.waitForTimeout(900);
+    await touch(cdp, "touchEnd");
+    assert.equal((await given(page)) - before, 1);
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 turned down once", 5_000);
+    fingerBase += 1;
+  });
+
+  test("two fingers hold two keys, each its own", { timeout: 30_000 }, async () => {
+    const before = await given(page);
+    await page.evaluate(() => {
+      window.downs = {};
+      addEventListener("pointerdown", (event) => (window.downs[event.target.ariaLabel] = event.pointerId), true);
+    });
+    const pressedKeys = () =>
+      page.evaluate(() => [...document.querySelectorAll("#pad .pressed")].map((b) => b.ariaLabel).sort());
+    const right = finger("Right");
+    await touch(cdp, "touchStart", [right]);
+    await page.waitForTimeout(100);
+    // A second finger while the first still holds Right: Up turns dial 2.
+    const up = { ...finger("Up"), id: fingerBase + 100 };
+    await touch(cdp, "touchStart", [right, up]);
+    await page.waitForTimeout(100);
+    assert.deepEqual(await pressedKeys(), ["Right", "Up"]);
+    assert.equal((await given(page)) - before, 2);
+    // The first finger lifts (Chromium's input lifts every finger at once,
+    // so this one lifts by the event it would make): Up stays held by the
+    // other, and repeats as the key pressed last.
+    await page.evaluate(() => {
+      const key = document.querySelector('#pad [aria-label="Right"]');
+      key.dispatchEvent(new PointerEvent("pointerup", { pointerId: window.downs.Right, pointerType: "touch", bubbles: true }));
+    });
+    assert.deepEqual(await pressedKeys(), ["Up"]);
+    await page.waitForTimeout(700);
+    await touch(cdp, "touchEnd");
+    const count = (await given(page)) - before;
+    assert.ok(count >= 4, `${count} keys`);
+    await screenWhen(page, sameDials([1, (3 + count - 1) % 10, 4, 5]), "dial 2 turned up", 5_000);
+    // And back, by taps: 1 3 4 5, dial 1 selected again.
+    for (let turns = (count - 1) % 10; turns > 0; --turns) {
+      await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
+      await page.waitForTimeout(30);
+    }
+    await page.touchscreen.tap(keys.Left.cx, keys.Left.cy);
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 2 back at 3", 5_000);
+    fingerBase += 200;
+  });
+
+  test("the page never scrolls, zooms, selects text or brings up a menu", { timeout: 30_000 }, async () => {
+    const view = await box(page, "#view");
+    const help = await box(page, "#help");
+    const cx = view.x + view.width / 2;
+    const cy = view.y + view.height / 2;
+    // A long press on a key, and on the help line's text.
+    for (const [x, y] of [[keys.Left.cx, keys.Left.cy], [help.x + 20, help.y + help.height / 2]]) {
+      await touch(cdp, "touchStart", [{ x, y, id: fingerBase++ }]);
+      await page.waitForTimeout(1200);
+      await touch(cdp, "touchEnd");
+    }
+    // Two fingers spreading apart, over the screen and over the pad.
+    for (const [x, y] of [[cx, cy], [keys.Up.cx, keys.Left.cy]]) {
+      const one = fingerBase++;
+      const two = fingerBase++;
+      await touch(cdp, "touchStart", [{ x: x - 10, y, id: one }]);
+      await touch(cdp, "touchStart", [{ x: x - 10, y, id: one }, { x: x + 10, y, id: two }]);
+      for (let step = 1; step <= 10; ++step)
+        await touch(cdp, "touchMove", [{ x: x - 10 - 15 * step, y: y - 5 * step, id: one }, { x: x + 10 + 15 * step, y: y + 5 * step, id: two }]);
+      await touch(cdp, "touchEnd");
+    }
+    // A double tap, and swipes up, down and sideways.
+    for (let i = 0; i < 2; ++i) {
+      await touch(cdp, "touchStart", [{ x: view.x + 30, y: view.y + 30, id: fingerBase++ }]);
+      await touch(cdp, "touchEnd");
+      await page.waitForTimeout(60);
+    }
+    for (const [dx, dy] of [[0, -40], [0, 40], [-30, 0]]) {
+      const id = fingerBase++;
+      await touch(cdp, "touchStart", [{ x: cx, y: cy, id }]);
+      for (let step = 1; step <= 10; ++step) await touch(cdp, "touchMove", [{ x: cx + dx * step, y: cy + dy * step, id }]);
+      await touch(cdp, "touchEnd");
+    }
+    await page.waitForTimeout(300);
+    assert.deepEqual(await pageHeldStill(page), { scroll: [0, 0], zoom: 1, selected: "" });
+    // The menu a long press or the other button would bring, the page turns down.
+    await page.mouse.click(cx, cy, { button: "right" });
+    await page.mouse.click(keys.Up.cx, keys.Up.cy, { button: "right" });
+    assert.deepEqual(await page.evaluate(() => window.menus), [true, true]);
+    // And the game went on: the first dial still 1, Left only kept it selected.
+    await screenWhen(page, sameDials([1, 3, 4, 5]), `the dials unmoved, not ${dials(await readScreen(page))}`);
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("without touch", () => {
+  test("a desktop page shows no pad, even once clicked", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234");
+    assert.equal(await page.locator("#prompt").textContent(), "Press a key or click to start");
+    await page.mouse.click(20, 20);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    for (const name of keyNames) assert.equal(await page.getByRole("button", { name, exact: true }).isVisible(), false, name);
+    assert.equal(await box(page, "#pad"), null);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("a page that did not know of touch shows its pad once first touched", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", { hasTouch: true }, () => {
+      // A screen that says nothing of its touch until it is touched.
+      Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 0 });
+      const matchMedia = window.matchMedia.bind(window);
+      window.matchMedia = (query) => (query.includes("coarse") ? { matches: false, media: query } : matchMedia(query));
+    });
+    assert.equal(await box(page, "#pad"), null);
+    await page.touchscreen.tap(20, 20);
+    await page.waitForFunction(() => window.bax.state === "running");
+    const keys = await padKeys(page);
+    for (const name of keyNames) assert.ok(keys[name] && keys[name].width >= 48, name);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    await page.touchscreen.tap(keys.Up.cx, keys.Up.cy);
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up by a tap");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
