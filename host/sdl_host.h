@@ -25,11 +25,6 @@ namespace bax {
 // Status of a run that could not start: no display, no window.
 inline constexpr int kNoDisplayStatus = 2;
 
-// The cells of the selected dial's digit, as the game lays the dials out;
-// empty while no dial is selected. The host asks it for the mark under the
-// selected dial, since selecting a dial changes nothing on the screen.
-using SelectedCells = std::function<std::optional<TextCells>()>;
-
 class SdlHost final : public pc98::Host {
 public:
     // Opens the display, the window and the sound device. Without a display

@@ -231,24 +231,32 @@ TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
 // The real host, in a process of its own with an invisible window and no
 // sound device: controllers plugged in and out while the game runs turn
 // the dials of `bax 1234` to the combination, and the run ends with the
-// opened lock's status 0. No key of the keyboard is pressed.
-void PlayByControllers() {
+// opened lock's status 0. No key of the keyboard is pressed. Held (as
+// BAX_HOLD=1 holds it), the opened lock waits for a controller's button:
+// a run that ends before the button leaves with status 4 instead.
+std::atomic<bool> answered{false};
+
+void PlayByControllers(bool hold) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // No window of an invisible display has the keyboard's focus.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     bax::Settings settings;
     settings.fast = true;
+    settings.hold = hold;
     auto* host = new bax::SdlHost(settings);
     pc98::AttachHost(*host);
     pc98::SetPaced(false);
+    if (hold) std::atexit([] {
+        if (!answered) _exit(4);
+    });
 
     // A run that the controllers failed to end must not hang the tests.
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         _exit(3);
     }).detach();
-    std::thread([] {
+    std::thread([hold] {
         using namespace std::chrono_literals;
         const auto press = [](VirtualController& pad, SDL_GameControllerButton button) {
             pad.Button(button, true);
@@ -281,6 +289,12 @@ void PlayByControllers() {
         push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 5
         push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
         push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 4: open
+        if (hold) {
+            // The opened lock, held: a second later, a button lets it go.
+            std::this_thread::sleep_for(1s);
+            answered = true;
+            press(second, SDL_CONTROLLER_BUTTON_X);
+        }
         std::this_thread::sleep_for(10s);
     }).detach();
     const std::vector<std::string> arguments = {"1234"};
@@ -289,7 +303,12 @@ void PlayByControllers() {
 
 TEST(ControllersDeathTest, TheRealHostIsPlayedToTheOpenLockByControllersPluggedInAndOut) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(PlayByControllers(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(PlayByControllers(false), testing::ExitedWithCode(0), "");
+}
+
+TEST(ControllersDeathTest, AHeldOpenedLockWaitsForAControllersButton) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PlayByControllers(true), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -20,10 +20,15 @@
 // True when the page has drawn no frame since its last repaint.
 EM_JS(int, bax_frame_free, (), { return Module.bax.frameFree() ? 1 : 0; });
 
-// Draws 640 x 400 RGBA pixels on the canvas.
-EM_JS(void, bax_show, (const void* rgba, int bytes), {
-    Module.bax.show(HEAPU8.subarray(rgba, rgba + bytes));
+// Draws 640 x 400 RGBA pixels: the machine's screen (`marked` 0), or the
+// same with the assists' marks over it (1), which the page then shows
+// instead, until it is told there are none (2, with no pixels).
+EM_JS(void, bax_show, (const void* rgba, int bytes, int marked), {
+    Module.bax.show(HEAPU8.subarray(rgba, rgba + bytes), marked);
 });
+
+// The page's options for players who need them, as bax_assists takes them.
+EM_JS(int, bax_page_assists, (), { return Module.bax.assists(); });
 
 // Frames the page's sound has played, by its own clock: -1 while it is
 // not playing (not yet started, or its worklet still loading), -2 on a page
@@ -77,10 +82,13 @@ char keyText[2][64];
 
 }  // namespace
 
-WebHost::WebHost() {
+WebHost::WebHost(SelectedCells selectedCells) : selectedCells_(std::move(selectedCells)) {
     theHost = this;
     frame_.resize(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
+    pixels_.resize(frame_.size());
     silentSince_ = Now();
+    const int assists = bax_page_assists();
+    assists_ = {(assists & 1) != 0, (assists & 2) != 0, (assists & 4) != 0};
 }
 
 double WebHost::Now() { return emscripten_get_now() / 1000.0; }
@@ -92,7 +100,7 @@ void WebHost::Wait(double deadline) {
         const double now = Now();
         const double soundDue = FeedSound(now);
         DeliverHeldKeys(now);
-        const bool screenWaiting = PresentIfFree();
+        const bool screenWaiting = PresentIfFree(CurrentMarks(now));
         // A key goes back to the game at once; the frame it draws is shown
         // at the next wait.
         if (keyArrived_) {
@@ -100,7 +108,7 @@ void WebHost::Wait(double deadline) {
             return;
         }
         if (now >= deadline) return;
-        const double until = std::min({deadline, soundDue, held_.NextDue()});
+        const double until = std::min({deadline, soundDue, held_.NextDue(), MarksDue(now)});
         // A wake-up for the sound or a repeat never spins: a millisecond at least.
         double ms = (until - now) * 1000.0;
         if (until < deadline) ms = std::max(ms, 1.0);
@@ -108,9 +116,28 @@ void WebHost::Wait(double deadline) {
     }
 }
 
+void WebHost::Ending() {
+    if (!assists_.hold) return;
+    holding_ = true;
+    answered_ = false;
+    while (!answered_) {
+        const double now = Now();
+        const double soundDue = FeedSound(now);
+        // Keys still come, to a game that reads no more.
+        DeliverHeldKeys(now);
+        keyArrived_ = false;
+        const bool screenWaiting = PresentIfFree(CurrentMarks(now));
+        if (answered_) break;
+        const double until = std::min({now + 0.25, soundDue, MarksDue(now)});
+        bax_sleep(std::max((until - now) * 1000.0, 1.0), screenWaiting ? 1 : 0);
+    }
+    holding_ = false;
+}
+
 void WebHost::Exit(int status) {
-    // The last screen is shown at once: the page stops with it.
-    Present();
+    // The last screen is shown at once, as the machine's own: the page
+    // stops with it.
+    Present(Marks{});
     // The page hears of the end through Module.onExit.
     emscripten_force_exit(status);
     __builtin_unreachable();
@@ -138,27 +165,66 @@ int WebHost::DeliverHeldKeys(double now) {
     return static_cast<int>(keys.size());
 }
 
-bool WebHost::PresentIfFree() {
-    const bool changed = !shownOnce_ || pc98::TheScreen().version != shownVersion_;
+bool WebHost::PresentIfFree(const Marks& marks) {
+    const bool changed = !shownOnce_ || pc98::TheScreen().version != shownVersion_ || marks != shownMarks_;
     if (!changed) return false;
     // One frame per repaint: a screen that changes again sooner is shown
     // when the page repaints.
     if (bax_frame_free() == 0) return true;
-    Present();
+    Present(marks);
     return false;
 }
 
-void WebHost::Present() {
-    const pc98::Screen& screen = pc98::TheScreen();
-    pc98::Compose(screen, frame_);
-    // The canvas takes bytes R, G, B, A: on this little-endian machine,
-    // 0xAABBGGRR.
-    for (std::uint32_t& pixel : frame_) {
-        pixel = 0xFF000000u | (pixel & 0x0000FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+namespace {
+
+// The canvas takes bytes R, G, B, A: on this little-endian machine,
+// 0xAABBGGRR.
+void ToCanvas(std::span<const std::uint32_t> frame, std::span<std::uint32_t> pixels) {
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const std::uint32_t pixel = frame[i];
+        pixels[i] = 0xFF000000u | (pixel & 0x0000FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     }
-    bax_show(frame_.data(), static_cast<int>(frame_.size() * sizeof(std::uint32_t)));
+}
+
+}  // namespace
+
+void WebHost::Present(const Marks& marks) {
+    const pc98::Screen& screen = pc98::TheScreen();
+    const int bytes = static_cast<int>(pixels_.size() * sizeof(std::uint32_t));
+    const bool screenChanged = !shownOnce_ || screen.version != shownVersion_;
+    if (screenChanged) {
+        pc98::Compose(screen, frame_);
+        ToCanvas(frame_, pixels_);
+        bax_show(pixels_.data(), bytes, 0);
+    }
+    // The marks go over a copy: the page's canvas of the machine's screen,
+    // which its screenshots save, never has them.
+    const bool marked = marks != Marks{};
+    if (marked && (screenChanged || marks != shownMarks_)) {
+        std::vector<std::uint32_t> over = frame_;
+        DrawMarks(marks, over);
+        ToCanvas(over, pixels_);
+        bax_show(pixels_.data(), bytes, 1);
+    } else if (!marked && shownMarks_ != Marks{}) {
+        bax_show(nullptr, 0, 2);
+    }
     shownVersion_ = screen.version;
     shownOnce_ = true;
+    shownMarks_ = marks;
+}
+
+Marks WebHost::CurrentMarks(double now) {
+    Marks marks;
+    if (assists_.showClick) {
+        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft());
+        marks.click = clickSign_.Lit(now);
+    }
+    if (assists_.showSelected && selectedCells_) marks.selected = selectedCells_();
+    return marks;
+}
+
+double WebHost::MarksDue(double now) const {
+    return assists_.showClick && clickSign_.Lit(now) ? clickSign_.Until() : kNever;
 }
 
 double WebHost::FeedSound(double now) {
@@ -294,6 +360,20 @@ EMSCRIPTEN_KEEPALIVE int bax_stick(int holder, int axis, double value) {
 // A touch or a controller has gone: all it held is let go.
 EMSCRIPTEN_KEEPALIVE void bax_forget(int holder) {
     if (bax::theHost != nullptr) bax::theHost->Forget(static_cast<bax::HeldKeys::Holder>(holder));
+}
+
+// The page's options for players who need them, when they change: 1 the
+// click's sign, 2 the mark under the selected dial, 4 the opened lock held.
+EMSCRIPTEN_KEEPALIVE void bax_assists(int flags) {
+    if (bax::theHost == nullptr) return;
+    bax::theHost->SetAssists({(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0});
+    bax::theHost->KeyArrived();
+}
+
+// A key, a tap, a click or a controller's button: the player's answer to
+// a held opened lock.
+EMSCRIPTEN_KEEPALIVE void bax_answer() {
+    if (bax::theHost != nullptr) bax::theHost->Answer();
 }
 
 // The keys that on-screen keys and controllers have given the game.

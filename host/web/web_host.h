@@ -6,6 +6,7 @@
 // unwinds it) and the page gets on with its events.
 #pragma once
 
+#include "host/assists.h"
 #include "host/held_keys.h"
 #include "platform/host.h"
 
@@ -14,14 +15,30 @@
 
 namespace bax {
 
+// The page's options for players who need them, as the page sends them.
+struct WebAssists {
+    bool showClick = false;
+    bool showSelected = false;
+    bool hold = false;
+};
+
 class WebHost final : public pc98::Host {
 public:
-    WebHost();
+    explicit WebHost(SelectedCells selectedCells);
 
     double Now() override;
     pc98::TimeOfDay Clock() override;
     void Wait(double deadline) override;
+    // With the page's hold, keeps the opened lock until a key, a tap, a
+    // click or a controller's button.
+    void Ending() override;
     [[noreturn]] void Exit(int status) override;
+
+    void SetAssists(const WebAssists& assists) { assists_ = assists; }
+    // The player pressed something: on a held opened lock, the answer.
+    void Answer() {
+        if (holding_) answered_ = true;
+    }
 
     // A key for the game arrived from the page (while the game slept).
     void KeyArrived() { keyArrived_ = true; }
@@ -37,10 +54,15 @@ public:
 private:
     // Hands the held keys due by now to the game; the number given.
     int DeliverHeldKeys(double now);
-    // Shows the screen if it changed and the page has not yet drawn a frame
-    // since its last repaint; true when a changed screen is left for the next.
-    bool PresentIfFree();
-    void Present();
+    // Shows the screen if it or the marks changed and the page has not yet
+    // drawn a frame since its last repaint; true when a change is left for
+    // the next.
+    bool PresentIfFree(const Marks& marks);
+    void Present(const Marks& marks);
+    // The assists' marks as they should stand at `now`, and when they next
+    // change by themselves (the click's sign going out).
+    Marks CurrentMarks(double now);
+    double MarksDue(double now) const;
 
     // The sound: while the page's sound plays, the beeper is rendered a
     // little ahead of it and posted to the worklet, and only while it has
@@ -51,10 +73,18 @@ private:
     // Renders `frames` samples at the device's `rate` and posts them.
     void PostSound(int frames, double rate);
 
-    std::vector<std::uint32_t> frame_;
+    std::vector<std::uint32_t> frame_;   // the composed screen, 0xRRGGBB
+    std::vector<std::uint32_t> pixels_;  // as the canvas takes them
     std::uint64_t shownVersion_ = 0;
     bool shownOnce_ = false;
+    Marks shownMarks_;
     bool keyArrived_ = false;
+
+    SelectedCells selectedCells_;
+    WebAssists assists_;
+    ClickSign clickSign_;
+    bool holding_ = false;
+    bool answered_ = false;
 
     HeldKeys held_;
     int heldKeysGiven_ = 0;

@@ -199,3 +199,30 @@ async function settleScreen(page) {
   await frames(page, 2);
   await page.waitForTimeout(50);
 }
+
+describe("the page's hold of the opened lock", () => {
+  test("ends at a controller's button, any of them, pressed after the opening", { timeout: 60_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", {}, () => {
+      localStorage.setItem("bax.hold", "1");
+    });
+    await page.evaluate(standIn);
+    await page.evaluate(() => dispatchEvent(new Event("gamepadconnected")));
+    await pressButton(page, 0, 0);
+    await page.waitForFunction(() => window.bax.state === "running");
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    for (const button of [DPAD.down, DPAD.right, DPAD.down, DPAD.right, DPAD.down, DPAD.right]) await pressButton(page, 0, button);
+    // The last turn's button stays down through the opening: no answer.
+    await setButton(page, 0, DPAD.down, true);
+    await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+    await page.waitForTimeout(2500);
+    assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
+    await setButton(page, 0, DPAD.down, false);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.bax.state), "running", "letting go is no answer");
+    await pressButton(page, 0, 3);
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 5_000 });
+    assert.equal(await page.evaluate(() => window.bax.status), 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});

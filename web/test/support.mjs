@@ -92,10 +92,11 @@ export async function watchPage(context, page) {
 export const desktopViewport = { width: 1300, height: 860 };
 
 // A page of the game, loaded and showing its prompt, in a context with
-// `options` (a desktop's by default). `setUp` runs in the page before it loads.
-export async function openGame(browser, server, query = "", options = {}, setUp = null) {
+// `options` (a desktop's by default). `setUp` runs in the page before it
+// loads, given `setUpArgument`.
+export async function openGame(browser, server, query = "", options = {}, setUp = null, setUpArgument = undefined) {
   const context = await browser.newContext({ viewport: desktopViewport, deviceScaleFactor: 1, ...options });
-  if (setUp) await context.addInitScript(setUp);
+  if (setUp) await context.addInitScript(setUp, setUpArgument);
   const page = await context.newPage();
   page.setDefaultTimeout(20_000);
   const problems = await watchPage(context, page);

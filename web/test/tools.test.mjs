@@ -8,7 +8,7 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { box, dials, launchBrowser, openGame, screenWhen, servePage, viewScaling } from "./support.mjs";
+import { box, dialColumns, dials, launchBrowser, openGame, readScreen, screenWhen, servePage, viewScaling } from "./support.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const docs = join(here, "..", "..", "docs");
@@ -201,6 +201,153 @@ describe("the licence", () => {
     assert.equal(await notice.isVisible(), false);
     // Opening it never started the game, and its keys were the dialog's.
     assert.equal(await page.evaluate(() => window.bax.state), "prompt");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+// The page's options set as a player left them, before the page loads.
+function withOptions(options) {
+  return [
+    (options) => {
+      for (const [name, value] of Object.entries(options)) localStorage.setItem(`bax.${name}`, value);
+    },
+    options,
+  ];
+}
+
+// Counts the pixels of `colour` in a rectangle of the machine's dots, in
+// the view (scaled as it is shown) and in the machine's own screen, inside
+// the page at every frame from now on; `stop()` ends it and gives the counts.
+async function watchColour(page, colour, [x1, y1, x2, y2]) {
+  await page.evaluate(
+    ({ colour, rect }) => {
+      const r = colour >> 16;
+      const g = (colour >> 8) & 0xff;
+      const b = colour & 0xff;
+      const count = (canvas, scale) => {
+        const copy = document.createElement("canvas");
+        const w = Math.round((rect[2] - rect[0] + 1) * scale);
+        const h = Math.round((rect[3] - rect[1] + 1) * scale);
+        copy.width = w;
+        copy.height = h;
+        const context = copy.getContext("2d", { willReadFrequently: true });
+        context.drawImage(canvas, -rect[0] * scale, -rect[1] * scale);
+        const data = context.getImageData(0, 0, w, h).data;
+        let n = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] === r && data[i + 1] === g && data[i + 2] === b) ++n;
+        return n;
+      };
+      window.watched = [];
+      window.watching = true;
+      const look = () => {
+        const view = document.getElementById("view");
+        window.watched.push({
+          view: count(view, view.width / 640),
+          screen: count(document.getElementById("screen"), 1),
+          onsets: window.bax.onsets,
+        });
+        if (window.watching) requestAnimationFrame(look);
+      };
+      look();
+    },
+    { colour, rect: [x1, y1, x2, y2] },
+  );
+  return {
+    stop: () => page.evaluate(() => ((window.watching = false), window.watched)),
+    now: () => page.evaluate(() => window.watched.at(-1)),
+  };
+}
+
+const RED = 0xff2020;
+const AMBER = 0xffb000;
+// Under the digit of a dial: the three rows below its two cells in row 15.
+const underDial = (dial) => [(dialColumns[dial - 1] - 1) * 8, 240, (dialColumns[dial - 1] - 1) * 8 + 15, 242];
+const clickSign = [170, 216, 201, 247];
+
+describe("the assists on the page", { concurrency: true }, () => {
+  test("the selected dial's mark stands under its digit in the view, never in the machine's dots", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", {}, ...withOptions({ showSelected: "1" }));
+    await startLock(page);
+    const first = await watchColour(page, RED, underDial(1));
+    await page.waitForTimeout(200);
+    const atFirst = await first.stop();
+    assert.ok(atFirst.at(-1).view > 0, "no mark under dial 1");
+    assert.ok(atFirst.every((frame) => frame.screen === 0), "the mark is in the machine's dots");
+    // Right moves it at once, though the screen itself does not change.
+    await page.keyboard.press("ArrowRight");
+    const second = await watchColour(page, RED, underDial(2));
+    await page.waitForTimeout(200);
+    const atSecond = await second.stop();
+    assert.ok(atSecond.at(-1).view > 0, "no mark under dial 2");
+    const old = await watchColour(page, RED, underDial(1));
+    assert.equal((await old.stop()).at(-1).view, 0, "the mark stayed under dial 1");
+    // Taken off from the options, it goes at once.
+    await page.getByRole("button", { name: "Options" }).click();
+    await page.getByLabel("Show the selected dial").uncheck();
+    await page.keyboard.press("Escape");
+    const gone = await watchColour(page, RED, underDial(2));
+    await page.waitForTimeout(200);
+    assert.equal((await gone.stop()).at(-1).view, 0, "the mark stayed once the option was off");
+    // The screenshot is the machine's dots alone.
+    await page.getByRole("button", { name: "Options" }).click();
+    await page.getByLabel("Show the selected dial").check();
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("ArrowLeft");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Screenshot" }).click()]);
+    const [shot, lock] = await pngPixels(page, [readFileSync(await download.path()), readFileSync(join(docs, "lock.png"))]);
+    assert.deepEqual(shot.pixels, lock.pixels);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("the click's sign lights with the beeper's tones, the title's too, and goes out", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "", {}, ...withOptions({ seeClick: "1" }));
+    const watch = await watchColour(page, AMBER, clickSign);
+    await page.keyboard.press("Space");
+    await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
+    await page.waitForFunction(() => window.bax.onsets >= 16, null, { timeout: 5_000 });
+    await page.waitForTimeout(500);
+    const frames = await watch.stop();
+    // Lit while the title's clicks wait in the beeper's queue and sound (at
+    // least a fifth of a second each time), in one spell or a few.
+    let spells = 0;
+    for (let i = 0; i < frames.length; ++i) if (frames[i].view > 0 && (i === 0 || frames[i - 1].view === 0)) ++spells;
+    assert.ok(spells >= 1 && spells <= 8, `the sign lit ${spells} times`);
+    assert.equal(frames[0].view, 0, "the sign lit before the run");
+    assert.equal(frames.at(-1).view, 0, "the sign stayed lit");
+    assert.ok(frames.every((frame) => frame.screen === 0), "the sign is in the machine's dots");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("none of them is there by default", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "");
+    const click = await watchColour(page, AMBER, clickSign);
+    await page.keyboard.press("Space");
+    await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
+    await page.waitForFunction(() => window.bax.onsets >= 16, null, { timeout: 5_000 });
+    assert.ok((await click.stop()).every((frame) => frame.view === 0), "a click's sign by default");
+    const mark = await watchColour(page, RED, underDial(1));
+    await page.waitForTimeout(100);
+    assert.ok((await mark.stop()).every((frame) => frame.view === 0), "a mark by default");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("the opened lock is held until a key, and then the run ends as it always does", { timeout: 30_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", {}, ...withOptions({ hold: "1" }));
+    await startLock(page);
+    for (const key of ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown"])
+      await page.keyboard.press(key);
+    await screenWhen(page, sameDials([1, 2, 3, 4]), "the dials 1 2 3 4");
+    // Well past the opened lock's second, it is still there.
+    await page.waitForTimeout(2500);
+    assert.equal(await page.evaluate(() => window.bax.state), "running");
+    assert.deepEqual(dials(await readScreen(page)), [1, 2, 3, 4]);
+    await page.keyboard.press("KeyA");
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 5_000 });
+    assert.equal(await page.evaluate(() => window.bax.status), 0);
     assert.deepEqual(problems, []);
     await context.close();
   });

@@ -293,6 +293,31 @@ describe("a phone's fingers", () => {
   });
 });
 
+describe("the page's hold of the opened lock", () => {
+  test("ends at a tap", { timeout: 60_000 }, async () => {
+    const { page, context, problems } = await openGame(browser, server, "?1234", touchDevice(390, 844, 3), () => {
+      localStorage.setItem("bax.hold", "1");
+    });
+    await startByTap(page);
+    const keys = await padKeys(page);
+    for (const name of ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]) {
+      await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+      await page.waitForTimeout(50);
+    }
+    await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+    await page.waitForTimeout(2500);
+    assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
+    assert.deepEqual(dials(await readScreen(page)), [1, 2, 3, 4]);
+    if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-held.png` });
+    const view = await box(page, "#view");
+    await page.touchscreen.tap(view.x + view.width / 2, view.y + view.height / 2);
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 5_000 });
+    assert.equal(await page.evaluate(() => window.bax.status), 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
 describe("without touch", () => {
   test("a desktop page shows no pad, even once clicked", { timeout: 30_000 }, async () => {
     const { page, context, problems } = await openGame(browser, server, "?1234");
