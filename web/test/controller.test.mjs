@@ -4,26 +4,20 @@
 // are the cursor keys, every other button and the other stick nothing, held
 // directions repeat, and controllers come and go while the game runs.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { countColour, dials, launchBrowser, openGame, readScreen, screenWhen, servePage } from "./support.mjs";
+import {
+  dials,
+  lockOpened,
+  openGame,
+  readScreen,
+  sameDials,
+  screenWhen,
+  sharedBrowser,
+} from "./support.mjs";
 
-let server;
-let browser;
+const shared = sharedBrowser();
 
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const WHITE = 0xffffff;
-const barEnd = [402, 124, 425, 139];
-const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
 
 // The stand-in: controllers in the standard mapping (17 buttons, the d-pad
 // 12 to 15; axes 0 and 1 the left stick, 2 and 3 the right), plugged in by
@@ -108,7 +102,7 @@ const given = (page) => page.evaluate(() => window.Module._bax_held_keys_given()
 
 describe("a controller on the page", () => {
   test("its d-pad and left stick solve ?1234; no other button or stick changes anything", { timeout: 60_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", {}, standIn);
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, standIn);
     // A controller's button starts the run, and is no key of the game's.
     await pressButton(page, 0, 0);
     await page.waitForFunction(() => window.bax.state === "running");
@@ -149,7 +143,7 @@ describe("a controller on the page", () => {
       await screenWhen(page, sameDials(expected), `${expected}`, 5_000);
     }
     await pressButton(page, 1, DPAD.down);
-    const opened = await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+    const opened = await screenWhen(page, lockOpened, "the opened lock", 5_000);
     assert.deepEqual(dials(opened), [1, 2, 3, 4]);
     assert.equal(await given(page), 11, "one key a press");
     await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
@@ -159,7 +153,7 @@ describe("a controller on the page", () => {
   });
 
   test("a direction held repeats until let go or unplugged; a controller without the standard mapping has its stick", { timeout: 60_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", {}, standIn);
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, standIn);
     await page.mouse.click(20, 20);
     await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
 
@@ -202,7 +196,7 @@ async function settleScreen(page) {
 
 describe("the page's hold of the opened lock", () => {
   test("ends at a controller's button, any of them, pressed after the opening", { timeout: 60_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", {}, () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, () => {
       localStorage.setItem("bax.hold", "1");
     });
     await page.evaluate(standIn);
@@ -213,7 +207,7 @@ describe("the page's hold of the opened lock", () => {
     for (const button of [DPAD.down, DPAD.right, DPAD.down, DPAD.right, DPAD.down, DPAD.right]) await pressButton(page, 0, button);
     // The last turn's button stays down through the opening: no answer.
     await setButton(page, 0, DPAD.down, true);
-    await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+    await screenWhen(page, lockOpened, "the opened lock", 5_000);
     await page.waitForTimeout(2500);
     assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
     await setButton(page, 0, DPAD.down, false);

@@ -5,35 +5,25 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import {
+  barEnd,
+  cellScore,
   countColour,
   dials,
-  launchBrowser,
+  lockOpened,
   openGame,
   readScreen,
+  sameDials,
   screenWhen,
-  servePage,
+  sharedBrowser,
   showsText,
-  cellScore,
   viewScaling,
+  WHITE,
 } from "./support.mjs";
 
-const WHITE = 0xffffff;
 const BLACK = 0x000000;
 
-let server;
-let browser;
+const shared = sharedBrowser();
 
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
 
 // The page's own account of itself (window.bax) and its notices.
 async function pageState(page) {
@@ -95,14 +85,12 @@ const titleShown = (pixels) =>
   showsText(pixels, 14, 32, "     Ver.1.00     ", WHITE) &&
   showsText(pixels, 15, 32, "QUIMBEL & ZEPH-lab", WHITE);
 
-// The bar's right end, which the opening lock takes away.
-const barEnd = [402, 124, 425, 139];
 // The piece beside the right post that slides out with the bar.
 const piece = [330, 124, 365, 139];
 
 describe("before the run", () => {
   test("the page prompts for a key and fetches nothing but its own files", { timeout: 60_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const fetched = [];
     page.on("request", (request) => fetched.push(request.url()));
     await page.reload();
@@ -115,7 +103,7 @@ describe("before the run", () => {
     assert.equal(state.endShown, false);
     assert.equal(countColour(await readScreen(page), 0, 0, 639, 399, BLACK), 640 * 400);
     assert.deepEqual(
-      fetched.filter((url) => !url.startsWith(server.url) && !url.startsWith("data:")),
+      fetched.filter((url) => !url.startsWith(shared.server.url) && !url.startsWith("data:")),
       [],
     );
     assert.deepEqual([...new Set(fetched.map((url) => new URL(url).pathname))].sort(), [
@@ -144,7 +132,7 @@ describe("before the run", () => {
       [1000, 730, 1.5, 2],
     ];
     for (const ratio of new Set(cases.map((c) => c[2]))) {
-      const { page, context, problems } = await openGame(browser, server, "?1234", { deviceScaleFactor: ratio });
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", { deviceScaleFactor: ratio });
       await page.mouse.click(20, 20);
       await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
       for (const [width, height, , scale] of cases.filter((c) => c[2] === ratio)) {
@@ -188,7 +176,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
   let problems;
 
   before(async () => {
-    ({ page, context, problems } = await openGame(browser, server, "?1234"));
+    ({ page, context, problems } = await openGame(shared.browser, shared.server, "?1234"));
     await recordTitleRow(page);
   });
   after(async () => {
@@ -295,7 +283,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     await page.keyboard.press("ArrowDown");
     const opened = await screenWhen(
       page,
-      (pixels) => countColour(pixels, ...barEnd, WHITE) === 0,
+      lockOpened,
       "the opened lock",
       5_000,
     );
@@ -336,7 +324,7 @@ describe("the command line is the address after ?", { concurrency: true }, () =>
   ];
   for (const [query, expected] of cases) {
     test(query, { timeout: 30_000 }, async () => {
-      const { page, context } = await openGame(browser, server, query);
+      const { page, context } = await openGame(shared.browser, shared.server, query);
       await page.mouse.click(20, 20);
       await screenWhen(page, sameDials(expected), `${expected}`);
       await context.close();
@@ -346,7 +334,7 @@ describe("the command line is the address after ?", { concurrency: true }, () =>
 
 describe("sound", { concurrency: true }, () => {
   test("with no command line the title clicks eight times, two ticks a click", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "");
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
     // The last click may still be on its way out of the sound device.
@@ -360,7 +348,7 @@ describe("sound", { concurrency: true }, () => {
   });
 
   test("a browser without Web Audio plays the game in silence", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", {}, () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, () => {
       delete window.AudioContext;
       delete window.webkitAudioContext;
     });

@@ -6,6 +6,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { delimiter, dirname, extname, join, normalize, sep } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -313,3 +314,27 @@ export function countColour(pixels, x1, y1, x2, y2, colour) {
     for (let x = x1; x <= x2; ++x) if (pixels[y * 640 + x] === colour) ++count;
   return count;
 }
+
+// A server of the page and a browser for the tests of one file, started
+// before them and closed after them.
+export function sharedBrowser() {
+  const shared = { server: null, browser: null };
+  before(async () => {
+    shared.server = await servePage();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
+export const WHITE = 0xffffff;
+
+// Whether the dials show the digits `expected`, as a predicate of a screen.
+export const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
+
+// The bar's right end, which the opening lock takes away.
+export const barEnd = [402, 124, 425, 139];
+export const lockOpened = (pixels) => countColour(pixels, ...barEnd, WHITE) === 0;

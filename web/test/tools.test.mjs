@@ -5,28 +5,26 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { box, dialColumns, dials, launchBrowser, openGame, readScreen, screenWhen, servePage, viewScaling } from "./support.mjs";
+import {
+  box,
+  dialColumns,
+  dials,
+  openGame,
+  readScreen,
+  sameDials,
+  screenWhen,
+  sharedBrowser,
+  viewScaling,
+} from "./support.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const docs = join(here, "..", "..", "docs");
 
-let server;
-let browser;
+const shared = sharedBrowser();
 
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
 
 async function startLock(page) {
   await page.mouse.click(20, 20);
@@ -58,7 +56,7 @@ async function pngPixels(page, files) {
 
 describe("full screen", () => {
   test("the button and Alt+Enter go in and out, the screen at its whole scale in black", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     await startLock(page);
     const fullScreen = page.getByRole("button", { name: "Full screen" });
     const state = () => page.evaluate(() => ({
@@ -92,7 +90,7 @@ describe("full screen", () => {
 
 describe("the screenshot button", () => {
   test("downloads the machine's 640 x 400 dots as bax-0001.png, then bax-0002.png", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     await startLock(page);
     const shot = page.getByRole("button", { name: "Screenshot" });
     const files = [];
@@ -118,7 +116,7 @@ describe("the screenshot button", () => {
 
 describe("the line of help", () => {
   test("says what the keys and the click do, and once hidden stays hidden", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const help = page.locator("#help");
     assert.equal(await help.isVisible(), true);
     const text = await help.textContent();
@@ -151,7 +149,7 @@ describe("the line of help", () => {
 
 describe("the page's options", () => {
   test("are off and at full volume at first, and are remembered", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const options = () => page.evaluate(() => window.bax.assists());
     assert.deepEqual(await options(), { seeClick: false, showSelected: false, hold: false, volume: 100 });
     await page.getByRole("button", { name: "Options" }).click();
@@ -182,7 +180,7 @@ describe("the page's options", () => {
 
 describe("the licence", () => {
   test("About gives the notice, outside the machine's screen, and the licence's text", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const about = page.getByRole("button", { name: "About" });
     const view = await box(page, "#view");
     assert.ok((await about.boundingBox()).y >= view.y + view.height, "About stands over the screen");
@@ -267,7 +265,7 @@ const clickSign = [170, 216, 201, 247];
 
 describe("the assists on the page", { concurrency: true }, () => {
   test("the selected dial's mark stands under its digit in the view, never in the machine's dots", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", {}, ...withOptions({ showSelected: "1" }));
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, ...withOptions({ showSelected: "1" }));
     await startLock(page);
     const first = await watchColour(page, RED, underDial(1));
     await page.waitForTimeout(200);
@@ -302,7 +300,7 @@ describe("the assists on the page", { concurrency: true }, () => {
   });
 
   test("the click's sign lights with the beeper's tones, the title's too, and goes out", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "", {}, ...withOptions({ seeClick: "1" }));
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "", {}, ...withOptions({ seeClick: "1" }));
     const watch = await watchColour(page, AMBER, clickSign);
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
@@ -322,7 +320,7 @@ describe("the assists on the page", { concurrency: true }, () => {
   });
 
   test("none of them is there by default", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "");
     const click = await watchColour(page, AMBER, clickSign);
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
@@ -336,7 +334,7 @@ describe("the assists on the page", { concurrency: true }, () => {
   });
 
   test("the opened lock is held until a key, and then the run ends as it always does", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", {}, ...withOptions({ hold: "1" }));
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, ...withOptions({ hold: "1" }));
     await startLock(page);
     for (const key of ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown"])
       await page.keyboard.press(key);

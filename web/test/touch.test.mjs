@@ -8,33 +8,19 @@ import { after, before, describe, test } from "node:test";
 
 import {
   box,
-  countColour,
   dials,
-  launchBrowser,
+  lockOpened,
   openGame,
   overlaps,
   readScreen,
+  sameDials,
   screenWhen,
-  servePage,
+  sharedBrowser,
   viewScaling,
 } from "./support.mjs";
 
-let server;
-let browser;
+const shared = sharedBrowser();
 
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const WHITE = 0xffffff;
-const barEnd = [402, 124, 425, 139];
-const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i) => digit === expected[i]);
 const keyNames = ["Up", "Down", "Left", "Right"];
 
 function touchDevice(width, height, ratio) {
@@ -81,7 +67,7 @@ describe("phones and tablets", { concurrency: true }, () => {
   ];
   for (const [what, width, height, ratio] of devices) {
     test(`${what} (${width} x ${height} at ${ratio}): the pad beside or below the screen, and ?1234 solved by taps`, { timeout: 90_000 }, async () => {
-      const { page, context, problems } = await openGame(browser, server, "?1234", touchDevice(width, height, ratio));
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(width, height, ratio));
       assert.equal(await page.locator("#prompt").textContent(), "Tap to start");
       await startByTap(page);
 
@@ -124,7 +110,7 @@ describe("phones and tablets", { concurrency: true }, () => {
       }
       if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-${width}x${height}@${ratio}.png` });
       await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
-      const opened = await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+      const opened = await screenWhen(page, lockOpened, "the opened lock", 5_000);
       assert.deepEqual(dials(opened), [1, 2, 3, 4]);
       assert.equal(await given(page), 7, `${what}: one key a tap`);
       await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
@@ -146,7 +132,7 @@ describe("a phone's fingers", () => {
   const finger = (name, x = keys[name].cx, y = keys[name].cy) => ({ x, y, id: fingerBase });
 
   before(async () => {
-    ({ page, context, problems } = await openGame(browser, server, "?1234", touchDevice(390, 844, 3)));
+    ({ page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(390, 844, 3)));
     cdp = await context.newCDPSession(page);
     await page.evaluate(() => {
       window.menus = [];
@@ -295,7 +281,7 @@ describe("a phone's fingers", () => {
 
 describe("the page's hold of the opened lock", () => {
   test("ends at a tap", { timeout: 60_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", touchDevice(390, 844, 3), () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(390, 844, 3), () => {
       localStorage.setItem("bax.hold", "1");
     });
     await startByTap(page);
@@ -304,7 +290,7 @@ describe("the page's hold of the opened lock", () => {
       await page.touchscreen.tap(keys[name].cx, keys[name].cy);
       await page.waitForTimeout(50);
     }
-    await screenWhen(page, (pixels) => countColour(pixels, ...barEnd, WHITE) === 0, "the opened lock", 5_000);
+    await screenWhen(page, lockOpened, "the opened lock", 5_000);
     await page.waitForTimeout(2500);
     assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
     assert.deepEqual(dials(await readScreen(page)), [1, 2, 3, 4]);
@@ -320,7 +306,7 @@ describe("the page's hold of the opened lock", () => {
 
 describe("without touch", () => {
   test("a desktop page shows no pad, even once clicked", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234");
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     assert.equal(await page.locator("#prompt").textContent(), "Press a key or click to start");
     await page.mouse.click(20, 20);
     await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
@@ -331,7 +317,7 @@ describe("without touch", () => {
   });
 
   test("a page that did not know of touch shows its pad once first touched", { timeout: 30_000 }, async () => {
-    const { page, context, problems } = await openGame(browser, server, "?1234", { hasTouch: true }, () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", { hasTouch: true }, () => {
       // A screen that says nothing of its touch until it is touched.
       Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 0 });
       const matchMedia = window.matchMedia.bind(window);
