@@ -14,9 +14,6 @@
 # Tests (label "install"): the install tree's contents, and the package
 # installed and played under Xvfb.
 
-find_package(PNG REQUIRED)
-target_link_libraries(bax_host PUBLIC PNG::PNG)
-
 # --- The icon, drawn from the lock picture -----------------------------------
 
 set(BAX_ICON_SIZES 32 64 128 256)
@@ -82,13 +79,6 @@ install(CODE "
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ")
-
-# The font's notice, as Debian's unifont package ships it.
-set(BAX_UNIFONT_COPYRIGHT "/usr/share/doc/unifont/copyright" CACHE FILEPATH
-    "The copyright notice of GNU Unifont")
-if(NOT EXISTS "${BAX_UNIFONT_COPYRIGHT}")
-  message(FATAL_ERROR "${BAX_UNIFONT_COPYRIGHT} not found: install Debian's unifont package")
-endif()
 
 install(FILES "${CMAKE_BINARY_DIR}/dist/bax.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 foreach(size IN LISTS BAX_ICON_SIZES)

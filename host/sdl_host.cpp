@@ -74,15 +74,10 @@ void SetIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-// Wayland cannot be reached without XDG_RUNTIME_DIR (or an absolute
-// WAYLAND_DISPLAY), and its library says so on stderr before SDL moves on:
-// leave it out of SDL's choices then, so that a missing display is one line.
-void SkipUnreachableWayland() {
+// The player's SDL_VIDEODRIVER first; else the system's choice.
+void ChooseVideoDrivers() {
     if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/')) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+    if (const char* drivers = sys::VideoDriversToTry()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
 }
 
 }  // namespace
@@ -95,7 +90,7 @@ SdlHost::SdlHost(const Settings& settings, SelectedCells selectedCells)
     // no vsync, as a blocked present would hold up the game.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SkipUnreachableWayland();
+    ChooseVideoDrivers();
 
     sys::HeldStderr held;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

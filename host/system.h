@@ -53,6 +53,13 @@ private:
     int saved_ = -1;
 };
 
+// The video drivers for SDL to try, in order, when the player names none;
+// null for SDL's own choice. On Linux Wayland cannot be reached without
+// XDG_RUNTIME_DIR (or an absolute WAYLAND_DISPLAY), and its library says so
+// on stderr before SDL moves on: it is left out then, so that a missing
+// display is one line.
+const char* VideoDriversToTry();
+
 // Keeps the sound libraries' own complaints about a missing sound card off
 // standard error, where SDL's one reason is enough. Called once SDL's audio
 // is up.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -124,6 +125,14 @@ std::string HeldStderr::Release() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     return text;
+}
+
+const char* VideoDriversToTry() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/'))
+        return nullptr;
+    return "x11,kmsdrm,offscreen";
 }
 
 // On a computer without a sound card ALSA prints a screenful of its own on

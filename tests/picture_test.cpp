@@ -5,6 +5,7 @@
 
 #include "game/lock.h"
 #include "platform/data.h"
+#include "support/system.h"
 #include "support/test_host.h"
 
 #include <algorithm>
@@ -344,8 +345,7 @@ std::string FileText(const std::filesystem::path& path) {
 TEST(MakePicture, WritesTheCommittedFileByteForByte) {
     const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "bax_lock_picture.cpp";
     std::filesystem::remove(out);
-    const std::string command = std::string("\"") + BAX_MAKE_PICTURE + "\" \"" + out.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(RunWithArgument(BAX_MAKE_PICTURE, out.string()), 0) << BAX_MAKE_PICTURE;
     const std::string committed = FileText(std::filesystem::path(BAX_SOURCE_DIR) / "game/picture/lock_picture.cpp");
     ASSERT_FALSE(committed.empty());
     EXPECT_TRUE(FileText(out) == committed) << "run make_picture again and commit its output";

@@ -7,13 +7,11 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "support/files.h"
+#include "support/system.h"
 #include "support/temp_folder.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +31,7 @@ namespace fs = std::filesystem;
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -145,13 +143,13 @@ TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesOneLineAndNoFile) {
     fs::permissions(folder / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
     struct Case {
         std::string where;
-        bool skip;  // a superuser writes into a read-only folder all the same
+        bool skip;  // where a read-only folder takes new files all the same
     };
     const Case cases[] = {
         {folder / "missing", false},
         {folder / "missing/deeper", false},
         {folder / "a-file", false},
-        {folder / "read-only", geteuid() == 0},
+        {folder / "read-only", !ReadOnlyFoldersRefuseFiles()},
     };
     for (const Case& c : cases) {
         if (c.skip) continue;
@@ -166,39 +164,11 @@ TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesOneLineAndNoFile) {
     EXPECT_TRUE(fs::is_empty(folder / "read-only"));
 }
 
-// Sets environment variables for the life of the object (null: unset).
-class Environment {
-public:
-    Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
-            if (value == nullptr) {
-                unsetenv(name);
-            } else {
-                setenv(name, value, 1);
-            }
-        }
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(ScreenshotTest, TheKeySavesTheMachinesScreenAndSaysWhere) {
     TempFolder home;
     {
-        const Environment environment{{"XDG_PICTURES_DIR", folder.path().c_str()},
-                                      {"HOME", home.path().c_str()},
+        const Environment environment{{"XDG_PICTURES_DIR", folder.path().string().c_str()},
+                                      {"HOME", home.path().string().c_str()},
                                       {"XDG_CONFIG_HOME", nullptr}};
         for (const char* name : {"bax-0001.png", "bax-0002.png"}) {
             testing::internal::CaptureStderr();
@@ -217,7 +187,7 @@ TEST_F(ScreenshotTest, TheKeySavesTheMachinesScreenAndSaysWhere) {
     const fs::path here = fs::current_path();
     {
         const Environment environment{{"XDG_PICTURES_DIR", nullptr},
-                                      {"HOME", home.path().c_str()},
+                                      {"HOME", home.path().string().c_str()},
                                       {"XDG_CONFIG_HOME", nullptr}};
         TempFolder gone;
         fs::current_path(gone.path());

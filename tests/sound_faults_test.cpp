@@ -6,6 +6,7 @@
 
 #include "host/sound.h"
 #include "platform/tones.h"
+#include "support/system.h"
 #include "support/temp_folder.h"
 #include "support/test_host.h"
 
@@ -17,33 +18,6 @@
 
 namespace {
 
-// Sets SDL's audio variables for one test and puts them back afterwards.
-class AudioEnvironment {
-public:
-    AudioEnvironment(const char* driver, const char* file) {
-        Save("SDL_AUDIODRIVER", driver);
-        Save("SDL_DISKAUDIOFILE", file);
-    }
-    ~AudioEnvironment() {
-        for (const auto& [name, value, had] : saved_) {
-            if (had) setenv(name.c_str(), value.c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    void Save(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? old : "", old != nullptr});
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    struct Saved {
-        std::string name, value;
-        bool had;
-    };
-    std::vector<Saved> saved_;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -78,7 +52,8 @@ TEST(SoundFault, WithoutADeviceOneLineAndTheClockDrainsTheQueueInRealTime) {
         SCOPED_TRACE(c.what);
         TestHost host;
         const std::string file = c.file ? folder / c.file : "";
-        AudioEnvironment environment(c.driver, c.file ? file.c_str() : nullptr);
+        const Environment environment{{"SDL_AUDIODRIVER", c.driver},
+                                      {"SDL_DISKAUDIOFILE", c.file ? file.c_str() : nullptr}};
         bax::Sound sound;
         testing::internal::CaptureStderr();
         sound.Open(100.0);
@@ -102,7 +77,7 @@ TEST(SoundFault, WithoutADeviceOneLineAndTheClockDrainsTheQueueInRealTime) {
 
 TEST(SoundFault, ALostDeviceIsReportedOnceAndOnlyWhenItIsOurs) {
     TestHost host;
-    AudioEnvironment environment("dummy", nullptr);
+    const Environment environment{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_DISKAUDIOFILE", nullptr}};
     bax::Sound sound;
     testing::internal::CaptureStderr();
     sound.Open(0.0);

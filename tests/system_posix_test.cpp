@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The host's system on Linux: the folders the desktop names, the files
-// made only where none is, and a hang-up of the terminal.
+// The host's system on Linux: the folders the desktop names and a hang-up
+// of the terminal.
 
 #include "host/system.h"
 #include "support/files.h"
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -107,25 +106,6 @@ TEST(SettingsFolder, InTheConfigHome) {
                   }),
                   c.folder);
     }
-}
-
-TEST(NewFile, MadeOnlyWhereNoneIs) {
-    TempFolder folder;
-    const std::string path = folder / "shot.png";
-    bax::sys::NewFile made = bax::sys::CreateNewFile(path);
-    ASSERT_NE(made.file, nullptr) << made.why;
-    std::fputs("first", made.file);
-    std::fclose(made.file);
-
-    const bax::sys::NewFile again = bax::sys::CreateNewFile(path);
-    EXPECT_EQ(again.file, nullptr);
-    EXPECT_TRUE(again.taken);
-    EXPECT_EQ(Contents(path), "first");
-
-    const bax::sys::NewFile nowhere = bax::sys::CreateNewFile(folder / "missing/shot.png");
-    EXPECT_EQ(nowhere.file, nullptr);
-    EXPECT_FALSE(nowhere.taken);
-    EXPECT_FALSE(nowhere.why.empty());
 }
 
 // A hang-up ends the run, unless it was ignored when the game started (nohup).

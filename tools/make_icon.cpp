@@ -4,6 +4,7 @@
 //   make_icon <folder> <size>...      writes <folder>/<size>/bax.png for each size
 //   make_icon --table <file> <size>   writes the icon of that size as a C++ table,
 //                                     the window's icon compiled into the program
+//   make_icon --ico <file> <size>...  writes one Windows icon file holding every size
 //
 // The picture is read from the program's own DATA table and drawn by the
 // machine onto its screen, as the title does; the icon is that picture on a
@@ -168,13 +169,76 @@ int WriteTable(const Picture& picture, const char* path, int size) {
     return 0;
 }
 
+// The icon at `size` as the bytes of a PNG file.
+bool PngBytes(const Picture& picture, int size, std::string& bytes, std::string& error) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        error = "no temporary file";
+        return false;
+    }
+    bool written = bax::WritePng(file, size, size, Icon(picture, size), bax::PngAlpha::Kept, error);
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; written && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return written;
+}
+
+void Little(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A Windows icon file: a directory of images, each a whole PNG file, which
+// every Windows since Vista reads at every size. Sizes up to 256 only.
+int WriteIco(const Picture& picture, const char* path, const std::vector<int>& sizes) {
+    std::vector<std::string> images;
+    for (const int size : sizes) {
+        std::string bytes, error;
+        if (size > 256 || !PngBytes(picture, size, bytes, error)) {
+            std::fprintf(stderr, "make_icon: cannot put a %d-pixel icon in an icon file (%s)\n", size,
+                         size > 256 ? "256 at most" : error.c_str());
+            return 1;
+        }
+        images.push_back(std::move(bytes));
+    }
+    std::string out;
+    Little(out, 0, 2);  // reserved
+    Little(out, 1, 2);  // an icon, not a cursor
+    Little(out, static_cast<std::uint32_t>(images.size()), 2);
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int size = sizes[i];
+        Little(out, size >= 256 ? 0 : size, 1);  // 0 stands for 256
+        Little(out, size >= 256 ? 0 : size, 1);
+        Little(out, 0, 1);   // no palette
+        Little(out, 0, 1);   // reserved
+        Little(out, 1, 2);   // planes
+        Little(out, 32, 2);  // bits a pixel
+        Little(out, static_cast<std::uint32_t>(images[i].size()), 4);
+        Little(out, offset, 4);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const std::string& image : images) out += image;
+    std::FILE* file = std::fopen(path, "wb");
+    const bool written = file != nullptr && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const bool table = argc == 4 && std::string(argv[1]) == "--table";
-    if (argc < 3 || (std::string(argv[1]) == "--table" && !table)) {
+    const bool ico = argc >= 4 && std::string(argv[1]) == "--ico";
+    if (argc < 3 || (std::string(argv[1]) == "--table" && !table) ||
+        (std::string(argv[1]) == "--ico" && !ico)) {
         std::fprintf(stderr, "usage: make_icon <folder> <size>...\n"
-                             "       make_icon --table <file> <size>\n");
+                             "       make_icon --table <file> <size>\n"
+                             "       make_icon --ico <file> <size>...\n");
         return 2;
     }
     ToolHost host;
@@ -183,6 +247,11 @@ int main(int argc, char* argv[]) {
     pc98::ResetMachine();
     const Picture picture = LockAsShown();
     if (table) return WriteTable(picture, argv[2], SizeOf(argv[3]));
+    if (ico) {
+        std::vector<int> sizes;
+        for (int i = 3; i < argc; ++i) sizes.push_back(SizeOf(argv[i]));
+        return WriteIco(picture, argv[2], sizes);
+    }
 
     for (int i = 2; i < argc; ++i) {
         const int size = SizeOf(argv[i]);

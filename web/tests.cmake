@@ -11,6 +11,9 @@ target_sources(bax_tests PRIVATE
   "${CMAKE_SOURCE_DIR}/web/test/browser_keys_test.cpp"
   "${CMAKE_SOURCE_DIR}/host/web/browser_keys.cpp")
 
-add_test(NAME web.page COMMAND bash "${CMAKE_SOURCE_DIR}/web/test/run.sh" "${CMAKE_BINARY_DIR}/web")
-# The time limit only stops a hung run; building and testing take a minute.
-set_tests_properties(web.page PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)
+# The page is built and tested once, with the desktop build of this machine.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME web.page COMMAND bash "${CMAKE_SOURCE_DIR}/web/test/run.sh" "${CMAKE_BINARY_DIR}/web")
+  # The time limit only stops a hung run; building and testing take a minute.
+  set_tests_properties(web.page PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()

@@ -1,0 +1,89 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The Windows build, cross-compiled on Debian with mingw-w64 (./build.sh
+# windows sets it up):
+#
+#   bax.exe                         a GUI program, linked statically, with its
+#                                   icon, version and manifest
+#   <BAX_ZIP_DIR>/bax-<version>-win64.zip
+#                                   what a player unpacks: bax.exe, README.txt
+#                                   and the licences of every part in it
+#
+# Tests (label "windows"): bax_tests.exe and the real bax.exe under Wine, in a
+# Wine prefix made fresh in the build folder.
+
+enable_language(RC)
+
+# main() is bax's own: SDL is not to rename it.
+target_compile_definitions(bax_host PUBLIC SDL_MAIN_HANDLED)
+target_link_libraries(bax_host PUBLIC shell32 ole32 user32)
+set_target_properties(bax PROPERTIES WIN32_EXECUTABLE ON OUTPUT_NAME bax)
+
+# --- What Windows reads from the program file ---------------------------------
+
+set(BAX_WINDOWS_DIR "${CMAKE_BINARY_DIR}/windows")
+set(BAX_ICO "${BAX_WINDOWS_DIR}/bax.ico")
+# The sizes Explorer, the taskbar and the title bar ask for, at 100 % to 250 %.
+set(BAX_ICO_SIZES 16 20 24 32 40 48 64 256)
+add_custom_command(
+  OUTPUT "${BAX_ICO}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${BAX_WINDOWS_DIR}"
+  COMMAND make_icon --ico "${BAX_ICO}" ${BAX_ICO_SIZES}
+  DEPENDS make_icon
+  COMMENT "Drawing the Windows icon from the lock picture")
+add_custom_target(bax_icon DEPENDS "${BAX_ICO}")
+
+set(BAX_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(BAX_VERSION_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(BAX_MANIFEST "${BAX_WINDOWS_DIR}/bax.manifest")
+configure_file(dist/windows/bax.manifest.in "${BAX_MANIFEST}" @ONLY)
+configure_file(dist/windows/bax.rc.in "${BAX_WINDOWS_DIR}/bax.rc" @ONLY)
+target_sources(bax PRIVATE "${BAX_WINDOWS_DIR}/bax.rc")
+set_source_files_properties("${BAX_WINDOWS_DIR}/bax.rc" PROPERTIES
+  OBJECT_DEPENDS "${BAX_ICO};${BAX_MANIFEST}")
+add_dependencies(bax bax_icon)
+
+# --- The zip for players ----------------------------------------------------------
+
+set(BAX_ZIP_DIR "${CMAKE_BINARY_DIR}" CACHE PATH "Where the Windows zip is written")
+set(BAX_ZIP "${BAX_ZIP_DIR}/bax-${PROJECT_VERSION}-win64.zip")
+set(BAX_LICENCES "${BAX_WINDOWS_PREFIX}/share/licences")
+set(BAX_LIBRARY_VERSIONS)
+foreach(package libsdl2 libpng1.6 zlib)
+  if(NOT EXISTS "${BAX_LICENCES}/${package}.txt")
+    message(FATAL_ERROR "${BAX_LICENCES}/${package}.txt not found: dist/windows/libraries.sh puts it there")
+  endif()
+  file(STRINGS "${BAX_LICENCES}/${package}.version" version LIMIT_COUNT 1)
+  list(APPEND BAX_LIBRARY_VERSIONS "${package} ${version}")
+endforeach()
+list(JOIN BAX_LIBRARY_VERSIONS ", " BAX_LIBRARY_VERSIONS)
+# The licences of the toolchain's runtime, linked into the program.
+set(BAX_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
+set(BAX_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
+# Notepad reads either line end; the older ones and other readers want Windows' own.
+configure_file(dist/windows/README.txt.in "${BAX_WINDOWS_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+
+set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
+set(BAX_ZIP_FILES bax.exe README.txt COPYING.txt copyright.txt copyright-unifont.txt
+    licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/mingw-w64.txt
+    licences/gcc-runtime.txt)
+add_custom_command(
+  OUTPUT "${BAX_ZIP}"
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${BAX_ZIP_STAGE}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${BAX_ZIP_STAGE}/licences"
+  COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax.exe" "$<TARGET_FILE:bax>"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/README.txt" "${BAX_ZIP_STAGE}/README.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/COPYING" "${BAX_ZIP_STAGE}/COPYING.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/dist/copyright" "${BAX_ZIP_STAGE}/copyright.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_UNIFONT_COPYRIGHT}" "${BAX_ZIP_STAGE}/copyright-unifont.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_LICENCES}/libsdl2.txt" "${BAX_ZIP_STAGE}/licences/SDL2.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_LICENCES}/libpng1.6.txt" "${BAX_ZIP_STAGE}/licences/libpng.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_LICENCES}/zlib.txt" "${BAX_ZIP_STAGE}/licences/zlib.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_MINGW_COPYRIGHT}" "${BAX_ZIP_STAGE}/licences/mingw-w64.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_GCC_COPYRIGHT}" "${BAX_ZIP_STAGE}/licences/gcc-runtime.txt"
+  COMMAND "${CMAKE_COMMAND}" -E rm -f "${BAX_ZIP}"
+  COMMAND "${CMAKE_COMMAND}" -E chdir "${BAX_ZIP_STAGE}"
+          "${CMAKE_COMMAND}" -E tar cf "${BAX_ZIP}" --format=zip ${BAX_ZIP_FILES}
+  DEPENDS bax "${BAX_WINDOWS_DIR}/README.txt" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
+          "${BAX_LICENCES}/libsdl2.txt" "${BAX_LICENCES}/libpng1.6.txt" "${BAX_LICENCES}/zlib.txt"
+  COMMENT "Packing ${BAX_ZIP}")
+add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")
