@@ -4,6 +4,8 @@
 #
 #   ./build.sh play [COMBINATION]   install what the game needs, build the game alone, start it
 #   ./build.sh test                 install what is missing, build and run every test
+#   ./build.sh windows              install what is missing, build the Windows zip
+#                                   (build-windows/bax-<version>-win64.zip)
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +21,12 @@ TEST_PACKAGES+=(emscripten node-acorn chromium)
 TEST_PACKAGES+=(desktop-file-utils groff-base file lintian)
 # The Wayland test: a headless compositor, its keys and its screenshots.
 TEST_PACKAGES+=(sway wtype grim)
+# The Windows build: mingw-w64 with POSIX threads, dpkg-dev to unpack Debian's
+# source packages of its libraries, GoogleTest's source for its unit tests,
+# and Wine to run them and the program.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  mingw-w64-x86-64-dev dpkg-dev libgtest-dev wine64)
+TEST_PACKAGES+=("${WINDOWS_PACKAGES[@]}")
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -59,6 +67,23 @@ test_sanitized() {
     (cd build-fuzz && ctest --output-on-failure -L fuzz -j 4)
 }
 
+# bax.exe and its zip, cross-built in build-windows/:
+#   libraries/  SDL2, libpng and zlib from Debian's source packages (dist/windows/libraries.sh)
+#   native/     the tools the build runs (glyph table, icon), built for this machine
+#   bax/        the Windows build itself, whose tests are `ctest -L windows` there
+build_windows() {
+    local here="$PWD"
+    dist/windows/libraries.sh build-windows/libraries
+    cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON >/dev/null
+    cmake --build build-windows/native -j "$jobs" --target make_font make_icon e2e_reference
+    cmake -S . -B build-windows/bax -DCMAKE_TOOLCHAIN_FILE="$here/dist/windows/toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON \
+        -DBAX_WINDOWS_PREFIX="$here/build-windows/libraries/prefix" \
+        -DBAX_NATIVE_TOOLS="$here/build-windows/native" -DBAX_ZIP_DIR="$here/build-windows" >/dev/null
+    cmake --build build-windows/bax -j "$jobs"
+    ls build-windows/bax-*-win64.zip
+}
+
 case "${1:-}" in
     play)
         shift
@@ -77,7 +102,13 @@ case "${1:-}" in
         cd build
         ctest --output-on-failure -j "$jobs"
         cd ..
+        build_windows
+        (cd build-windows/bax && ctest --output-on-failure -L windows)
         test_sanitized
+        ;;
+    windows)
+        install_missing "${PLAY_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+        build_windows
         ;;
     install-test-tools)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "support/system.h"
 #include "support/test_host.h"
 
 #include <SDL.h>
@@ -22,8 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -237,10 +236,10 @@ TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
 std::atomic<bool> answered{false};
 
 void PlayByControllers(bool hold) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
     // No window of an invisible display has the keyboard's focus.
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     bax::Settings settings;
     settings.fast = true;
     settings.hold = hold;
@@ -254,7 +253,7 @@ void PlayByControllers(bool hold) {
     // A run that the controllers failed to end must not hang the tests.
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(30));
-        _exit(3);
+        std::_Exit(3);
     }).detach();
     std::thread([hold] {
         using namespace std::chrono_literals;

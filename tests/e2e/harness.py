@@ -322,6 +322,31 @@ def read_dials(image):
     return digits
 
 
+# The keys that open `bax 1234`, with the dials a turn leaves (None: a move
+# to the next dial, which changes nothing on the screen).
+SOLVE_1234 = [("Down", [1, 3, 4, 5]), ("Right", None), ("Down", [1, 2, 4, 5]), ("Right", None),
+              ("Down", [1, 2, 3, 5]), ("Right", None), ("Down", [1, 2, 3, 4])]
+
+# The lock's bar runs along these rows; opening the lock moves it to the left.
+BAR_ROWS = range(124, 140)
+PICTURE_LEFT, BAR_RIGHT_END = 218, 402
+
+
+def shows_opened_lock(image, digits):
+    """Whether a screenshot at scale 1 shows the lock opened with the dials
+    reading `digits`: the dial screen everywhere but the bar's rows, the
+    bar's right end gone and the bar slid out to the left of the picture."""
+    if read_dials(image) != list(digits):
+        return False
+    solved = dial_screen(digits)
+    bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
+    return (all(image.crop(0, y, image.width, 1) == solved.crop(0, y, solved.width, 1)
+                for y in range(image.height) if y not in BAR_ROWS)
+            and bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END, bar.height).colours()
+            == {bytes(BLACK)}
+            and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
+
+
 # --- Sound --------------------------------------------------------------------
 
 def read_samples(path):
@@ -541,10 +566,14 @@ class Bax:
     string is given to SDL as its audio driver; None leaves SDL's choice.
     env: more variables, overriding the harness's (a value of None removes one).
     trace: BAX_TRACE into a file of its own, for key_times().
+    program: the bax to run (default: binary()), or a command (a list) that
+    runs it, the arguments after it.
+    drive: put before the paths of files handed to bax, where it sees this
+    machine's files under a drive of its own (Wine's Z:).
     """
 
     def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1, trace=False,
-                 program=None):
+                 program=None, drive=""):
         self.xserver = xserver
         self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
         self.sound_file = os.path.join(self.dir, "sound.raw")
@@ -556,12 +585,12 @@ class Bax:
         if fast:
             run_env["BAX_FAST"] = "1"
         if sound == "disk":
-            run_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.sound_file)
+            run_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=drive + self.sound_file)
         elif sound is not None:
             run_env["SDL_AUDIODRIVER"] = sound
         self.trace_file = os.path.join(self.dir, "trace") if trace else None
         if trace:
-            run_env["BAX_TRACE"] = self.trace_file
+            run_env["BAX_TRACE"] = drive + self.trace_file
         for key, value in (env or {}).items():
             if value is None:
                 run_env.pop(key, None)
@@ -574,7 +603,8 @@ class Bax:
         self._out = open(os.path.join(self.dir, "stdout"), "wb")
         self._err = open(os.path.join(self.dir, "stderr"), "wb")
         self.started = time.monotonic()
-        self.process = subprocess.Popen([program or binary(), *args], env=run_env,
+        command = [program] if isinstance(program, str) else list(program or [binary()])
+        self.process = subprocess.Popen([*command, *args], env=run_env,
                                         stdin=subprocess.DEVNULL,
                                         stdout=self._out, stderr=self._err)
         self._window = None
@@ -674,6 +704,14 @@ class Bax:
             except subprocess.TimeoutExpired:
                 raise HarnessError(f"xdotool key {' '.join(names)} failed: "
                                    f"{done.stderr.decode(errors='replace').strip()}") from None
+
+    def play(self, steps, timeout=20):
+        """Keys one at a time, each (key, dials): after each key, waits for
+        the dials to read `dials`, unless that is None."""
+        for key, dials in steps:
+            self.key(key)
+            if dials:
+                self.wait_for_dials(dials, timeout)
 
     def request_close(self):
         """Asks the window to close, as a window manager does for the player."""

@@ -9,17 +9,7 @@ import unittest
 import harness
 from harness import BLACK, WHITE
 
-# The lock's bar runs along these rows; opening the lock moves it to the left.
-BAR_ROWS = range(124, 140)
-PICTURE_LEFT, BAR_RIGHT_END = 218, 402
-
-# The keys that open `bax 1234`, with the dials a turn leaves.
-SOLVE = [("Down", [1, 3, 4, 5]), ("Right", None), ("Down", [1, 2, 4, 5]), ("Right", None),
-         ("Down", [1, 2, 3, 5]), ("Right", None), ("Down", [1, 2, 3, 4])]
-
-
-def rows_equal(a, b, rows):
-    return all(a.crop(0, y, a.width, 1) == b.crop(0, y, b.width, 1) for y in rows)
+SOLVE = harness.SOLVE_1234
 
 
 class PlayTest(unittest.TestCase):
@@ -74,10 +64,7 @@ class PlayTest(unittest.TestCase):
                          "the lock is not the picture at its place with the dials 2 3 4 5")
 
         # Six of the seven keys: three dials turned down, the lock still shut.
-        for key, dials in SOLVE[:-1]:
-            bax.key(key)
-            if dials:
-                bax.wait_for_dials(dials)
+        bax.play(SOLVE[:-1])
         time.sleep(0.5)
         self.assertTrue(bax.running(), "the run ended a key early")
         almost = bax.screenshot()
@@ -87,18 +74,8 @@ class PlayTest(unittest.TestCase):
         # The seventh opens it: the bar's right end goes and the bar slides left.
         bax.key(SOLVE[-1][0])
         pressed = time.monotonic()
-        solved = harness.dial_screen(SOLVE[-1][1])
-
-        def opened(image):
-            if harness.read_dials(image) != SOLVE[-1][1]:
-                return False
-            bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
-            return (rows_equal(image, solved, [y for y in range(image.height)
-                                               if y not in BAR_ROWS])
-                    and bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END,
-                                 bar.height).colours() == {bytes(BLACK)}
-                    and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
-        bax.wait_for_screen(opened, 10, "the opened lock")
+        bax.wait_for_screen(lambda image: harness.shows_opened_lock(image, SOLVE[-1][1]), 10,
+                            "the opened lock")
         status = bax.wait_exit(timeout=15)
         stayed = time.monotonic() - pressed
         self.assertEqual(status, 0)

@@ -1,0 +1,224 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""bax.exe from the Windows zip, under Wine in an X server of its own, as a
+Windows player meets it: the window, the keys that open `bax.exe 1234`, F12's
+file in the Pictures folder, a close, no sound device, Ctrl+C in the console
+it was started from, and a message box when it cannot start with no console
+to say so in.
+
+Settings from the environment (the windows.play test sets them):
+    BAX_WINDOWS_ZIP    the zip, unpacked here as a player would
+    BAX_WINE_PREFIX    a Wine prefix made fresh for the tests (wine.py fresh)
+    BAX_E2E_REFERENCE  the e2e_reference helper of a build for this machine
+    BAX_SOURCE_DIR     the source tree, for docs/lock.png
+"""
+
+import fcntl
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+import wine  # noqa: E402
+
+SOLVE = harness.SOLVE_1234
+# Wine takes a few seconds to start a program the first time in a prefix,
+# more on a busy machine.
+START = 90
+
+
+def windows_path(path):
+    """How a program under Wine names a file of this machine."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def png_image(path):
+    """A PNG file's pixels, through ImageMagick."""
+    done = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=60, check=True)
+    return harness.parse_ppm(done.stdout)
+
+
+class WineTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = os.environ["BAX_WINE_PREFIX"]
+        cls.folder = tempfile.mkdtemp(prefix="bax-wine-")
+        with zipfile.ZipFile(os.environ["BAX_WINDOWS_ZIP"]) as archive:
+            archive.extractall(cls.folder)
+        cls.exe = os.path.join(cls.folder, "bax.exe")
+        cls.x = harness.XServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def wine_env(self, extra=None):
+        env = {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": wine.OVERRIDES,
+               # SDL's own choice, Windows' window system, which Wine gives.
+               "SDL_VIDEODRIVER": None}
+        env.update(extra or {})
+        return env
+
+    def plain_env(self, extra):
+        """The environment of a run started without the harness's Bax."""
+        env = {k: v for k, v in self.x.env.items() if not k.startswith(("BAX_", "SDL_"))}
+        for key, value in self.wine_env(extra).items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        return env
+
+    def start(self, args=("1234",), env=None, **options):
+        bax = harness.Bax(self.x, list(args), program=[wine.WINE, self.exe], drive="Z:",
+                          env=self.wine_env(env), **options)
+        self.addCleanup(bax.close)
+        bax.window(timeout=START)
+        return bax
+
+    def test_solved_by_keys(self):
+        bax = self.start()
+        bax.wait_for_title(timeout=START)
+        closed = bax.wait_for_dials([2, 3, 4, 5], timeout=60)
+        self.assertEqual(closed.differences(harness.dial_screen([2, 3, 4, 5])), [],
+                         "the lock is not the picture at its place with the dials 2 3 4 5")
+        bax.play(SOLVE[:-1])
+        bax.key(SOLVE[-1][0])
+        bax.wait_for_screen(lambda image: harness.shows_opened_lock(image, SOLVE[-1][1]), 20,
+                            "the opened lock")
+        self.assertEqual(bax.wait_exit(timeout=30), 0)
+        self.assertEqual(bax.stderr().strip(), "")
+        samples = bax.samples()
+        self.assertGreater(len(samples), harness.SAMPLE_RATE, "the sound device hardly ran")
+        self.assertEqual(harness.tones(samples), [], "a lock with a command line made a sound")
+
+    def test_screenshots_in_the_pictures_folder_then_a_close(self):
+        pictures = wine.user_folder(self.prefix, "Pictures")
+        for name in os.listdir(pictures):
+            os.unlink(os.path.join(pictures, name))
+        bax = self.start(fast=True)
+        bax.wait_for_dials([2, 3, 4, 5], timeout=60)
+        lock = png_image(os.path.join(os.environ["BAX_SOURCE_DIR"], "docs", "lock.png"))
+        for number in (1, 2):
+            name = f"bax-{number:04d}.png"
+            bax.key("F12")
+            line = harness.wait_until(
+                lambda: [line for line in bax.stderr().splitlines() if name in line], 30,
+                f"the line for {name}")
+            self.assertRegex(line[0], r"^bax: screenshot saved as C:\\users\\[^\\]+\\Pictures\\"
+                             + name + "$")
+            shot = png_image(os.path.join(pictures, name))
+            self.assertEqual(shot.differences(lock), [], f"{name} is not docs/lock.png")
+        self.assertEqual(sorted(os.listdir(pictures)), ["bax-0001.png", "bax-0002.png"])
+        bax.request_close()
+        self.assertEqual(bax.wait_exit(timeout=30), 0)
+
+    def test_a_close_during_the_title(self):
+        bax = self.start()
+        bax.wait_for_title(timeout=START)
+        bax.request_close()
+        self.assertEqual(bax.wait_exit(timeout=30), 0)
+
+    def test_plays_on_without_a_sound_device(self):
+        bax = self.start(fast=True, sound=None)
+        bax.wait_for_dials([2, 3, 4, 5], timeout=60)
+        bax.key(*[key for key, _ in SOLVE])
+        self.assertEqual(bax.wait_exit(timeout=30), 0)
+        lines = bax.stderr().strip().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("silent", lines[0])
+
+    def find_window(self, timeout):
+        """The one window named BAX on the server (its program is Wine's
+        start's child, so not found by process)."""
+        def find():
+            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^BAX$"],
+                                  env=self.x.env, capture_output=True, timeout=10)
+            ids = done.stdout.split()
+            return int(ids[0]) if len(ids) == 1 else None
+        return harness.wait_until(find, timeout, "a window named BAX", interval=0.1)
+
+    def test_ctrl_c_in_the_console_it_was_started_from(self):
+        # Command Prompt in a terminal starts it, and waits for it.
+        master, slave = os.openpty()
+        run_env = self.plain_env({"BAX_FAST": "1", "BAX_SCALE": "1"})
+
+        def own_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait",
+                                    windows_path(self.exe), "1234"],
+                                   env=run_env, stdin=slave, stdout=slave, stderr=slave,
+                                   preexec_fn=own_terminal)
+        os.close(slave)
+        said = []
+
+        def read():
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    return
+                if not chunk:
+                    return
+                said.append(chunk)
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        try:
+            window = self.find_window(START)
+
+            def dials():
+                done = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                                      env=self.x.env, capture_output=True, timeout=10)
+                return done.returncode == 0 and harness.read_dials(
+                    harness.parse_ppm(done.stdout)) == [2, 3, 4, 5]
+            harness.wait_until(dials, 60, "the dials 2 3 4 5")
+            os.write(master, b"\x03")
+            self.assertEqual(process.wait(timeout=30), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.close(master)
+            reader.join(timeout=5)
+        # Its one line reached the console: the lines of a program started
+        # from a terminal go to that terminal. (Wine's console draws them
+        # a character at a time, with cursor moves for the blanks.)
+        text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
+        self.assertIn("bax:thesounddevicecannotbeopened", text.replace(" ", ""))
+        self.assertIn("thetonesaresilent", text.replace(" ", ""))
+
+    def test_a_message_box_when_nobody_would_read_the_error(self):
+        # Started as Explorer starts it: no console and no standard handles.
+        env = self.plain_env({"SDL_VIDEODRIVER": "none-such"})
+        process = subprocess.Popen([wine.WINE, "start", "/wait", "/unix", self.exe, "1234"],
+                                   env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            box = self.find_window(START)
+            done = subprocess.run(["xwininfo", "-id", str(box)], env=self.x.env,
+                                  capture_output=True, timeout=10, check=True)
+            width = int(done.stdout.decode().split("Width:")[1].split()[0])
+            self.assertLess(width, harness.WIDTH, "the window is the game's, not a message box")
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "--window", str(box), "Return"], env=self.x.env,
+                           timeout=10, check=True)
+            self.assertEqual(process.wait(timeout=30), 2)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()
