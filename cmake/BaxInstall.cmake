@@ -14,11 +14,9 @@
 # Tests (label "install"): the install tree's contents, and the package
 # installed and played under Xvfb.
 
-# --- The icon, drawn from the lock picture -----------------------------------
+# --- The icon, drawn from the lock picture (tools/make_icon.cpp) ---------------
 
 set(BAX_ICON_SIZES 32 64 128 256)
-add_executable(make_icon tools/make_icon.cpp host/png_image.cpp)
-target_link_libraries(make_icon PRIVATE bax_game PNG::PNG)
 set(BAX_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
 set(BAX_ICON_FILES)
 foreach(size IN LISTS BAX_ICON_SIZES)
@@ -29,16 +27,6 @@ add_custom_command(
   COMMAND make_icon "${BAX_ICON_DIR}" ${BAX_ICON_SIZES}
   DEPENDS make_icon
   COMMENT "Drawing the icon from the lock picture")
-
-# The same drawing as the window's icon, compiled into the program, which then
-# has it whether it is installed or run from the build folder.
-set(BAX_WINDOW_ICON_SIZE 128)
-add_custom_command(
-  OUTPUT "${CMAKE_BINARY_DIR}/generated/window_icon.cpp"
-  COMMAND make_icon --table "${CMAKE_BINARY_DIR}/generated/window_icon.cpp" ${BAX_WINDOW_ICON_SIZE}
-  DEPENDS make_icon
-  COMMENT "Drawing the window's icon from the lock picture")
-target_sources(bax_host PRIVATE "${CMAKE_BINARY_DIR}/generated/window_icon.cpp")
 
 # --- The manual page ---------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/settings.h"
 
+#include "host/system.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -144,8 +146,9 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
 std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
                                              std::vector<std::string>& warnings) {
     namespace fs = std::filesystem;
+    const fs::path file = sys::FilePath(path);
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return std::nullopt;
     if (error) {
         warnings.push_back("bax: cannot read the settings file " + path + " (" + error.message() + ")");
@@ -157,21 +160,21 @@ std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
         warnings.push_back("bax: the settings file " + path + " is not a file; not reading it");
         return std::nullopt;
     }
-    if (fs::file_size(path, error) > kLargestFile && !error) {
+    if (fs::file_size(file, error) > kLargestFile && !error) {
         warnings.push_back("bax: the settings file " + path + " is larger than 64 KiB; not reading it");
         return std::nullopt;
     }
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    SettingsFile file{path, {}};
-    if (in) file.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary);
+    SettingsFile read{path, {}};
+    if (in) read.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
         const int why = errno;
         warnings.push_back("bax: cannot read the settings file " + path + " (" +
                            (why != 0 ? std::strerror(why) : "read error") + ")");
         return std::nullopt;
     }
-    return file;
+    return read;
 }
 
 Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFile>& file,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ std::string SettingsFolder(const Lookup& lookup);
 
 // `folder` as an absolute path, from the current folder when it is relative.
 std::string AbsoluteFolder(const std::string& folder);
+
+// A path as the host keeps it (its bytes on Linux, UTF-8 on Windows), for
+// the standard library's files.
+std::filesystem::path FilePath(const std::string& path);
 
 // The path of `name` in `folder`.
 std::string PathIn(const std::string& folder, const std::string& name);

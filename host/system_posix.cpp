@@ -205,6 +205,8 @@ std::string AbsoluteFolder(const std::string& folder) {
     return here + "/" + folder;
 }
 
+std::filesystem::path FilePath(const std::string& path) { return path; }
+
 std::string PathIn(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.ends_with('/')) return folder + name;
     return folder + "/" + name;

@@ -239,6 +239,8 @@ std::string AbsoluteFolder(const std::string& folder) {
     return Utf8(full);
 }
 
+std::filesystem::path FilePath(const std::string& path) { return Wide(path); }
+
 std::string PathIn(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.ends_with('\\') || folder.ends_with('/')) return folder + name;
     return folder + "\\" + name;

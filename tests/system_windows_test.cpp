@@ -3,7 +3,9 @@
 // folders Windows names, error reports, and the console's events.
 
 #include "host/system.h"
+#include "host/settings.h"
 #include "host/system_windows.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +93,23 @@ TEST(Text, Utf8AndWideBothWays) {
         EXPECT_EQ(bax::sys::Utf8(bax::sys::Wide(text)), text);
     }
     EXPECT_EQ(bax::sys::Wide("J\xC3\xBCrgen"), L"J\u00FCrgen");
+}
+
+// The host keeps paths in UTF-8; the settings file of a user whose name is
+// no ASCII is read all the same.
+TEST(FilePath, UTF8PathsReachWindowsFiles) {
+    TempFolder folder;
+    const fs::path home = folder.path() / L"J\u00FCrgen \u5C71\u7530";
+    fs::create_directories(home);
+    std::ofstream(home / L"bax.conf", std::ios::binary) << "scale = 3\n";
+    const std::string path = bax::sys::PathIn(bax::sys::Utf8(home.wstring()), "bax.conf");
+    EXPECT_EQ(bax::sys::FilePath(path), home / L"bax.conf");
+    std::vector<std::string> warnings;
+    const std::optional<bax::SettingsFile> file = bax::LoadSettingsFile(path, warnings);
+    ASSERT_TRUE(file.has_value()) << testing::PrintToString(warnings);
+    EXPECT_EQ(file->text, "scale = 3\n");
+    EXPECT_EQ(bax::ReadSettings(kNoVariables, file, warnings).scale, 3);
+    EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
 }
 
 // Started with a standard error that leads somewhere (here, the test's), a
