@@ -247,7 +247,7 @@ void PlayByControllers(bool hold) {
     pc98::AttachHost(*host);
     pc98::SetPaced(false);
     if (hold) std::atexit([] {
-        if (!answered) _exit(4);
+        if (!answered) std::_Exit(4);
     });
 
     // A run that the controllers failed to end must not hang the tests.
