@@ -24,7 +24,8 @@ std::optional<Direction> PadDirection(Uint8 button) {
 }  // namespace
 
 void Controllers::Open() {
-    if (initialised_) return;
+    if (tried_) return;
+    tried_ = true;
     initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
@@ -34,6 +35,7 @@ void Controllers::Close() {
     held_ = HeldKeys();
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     initialised_ = false;
+    tried_ = false;
 }
 
 Controllers::Outcome Controllers::HandleEvent(const SDL_Event& event, double now) {

@@ -21,8 +21,9 @@ public:
     Controllers& operator=(const Controllers&) = delete;
     ~Controllers() { Close(); }
 
-    // Starts SDL's controller support; the controllers already plugged in
-    // arrive as events. Without it the game plays on without controllers.
+    // Starts SDL's controller support, once; the controllers already
+    // plugged in arrive as events. Without it the game plays on without
+    // controllers.
     void Open();
     void Close();
 
@@ -45,6 +46,7 @@ private:
     // Hands the due keys to the keyboard; true when any.
     bool Deliver(double now);
 
+    bool tried_ = false;
     bool initialised_ = false;
     std::map<int, _SDL_GameController*> open_;  // by joystick instance
     HeldKeys held_;

@@ -154,7 +154,6 @@ SdlHost::SdlHost(const Settings& settings, SelectedCells selectedCells)
     sys::CatchEndRequests();
     sound_.SetVolume(settings.volume);
     sound_.Open(Now());
-    controllers_.Open();
 }
 
 SdlHost::~SdlHost() { Release(); }
@@ -198,6 +197,9 @@ void SdlHost::Wait(double deadline) {
         const double now = Now();
         sound_.Advance(now);
         const double frameDue = PresentIfDue(now, CurrentMarks(now));
+        // Looking for controllers takes a while (SDL goes through the
+        // system's devices): only once the window shows its first frame.
+        if (presented_) controllers_.Open();
         key = controllers_.Repeat(now) || key;
         // A key goes back to the game at once, so that it answers the player
         // within the frame; the frame it draws is shown at the next wait.
@@ -421,6 +423,7 @@ void SdlHost::Present(double now, const Marks& marks) {
     SDL_RenderPresent(renderer_);
     trace::Frame();
     lastPresent_ = now;
+    presented_ = true;
     redraw_ = false;
 }
 

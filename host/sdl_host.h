@@ -82,6 +82,7 @@ private:
     bool textureStale_ = true;  // the texture does not hold the screen yet
     bool redraw_ = true;        // the window needs drawing again
     double lastPresent_ = -1e9;
+    bool presented_ = false;    // a frame has been shown
     double lastLook_ = -1e9;    // when the event queue was last drained
     bool quiet_ = false;        // the last wait timed out with no event
     double refreshInterval_ = 1.0 / 60.0;

@@ -132,7 +132,11 @@ describe("a phone's fingers", () => {
   const finger = (name, x = keys[name].cx, y = keys[name].cy) => ({ x, y, id: fingerBase });
 
   before(async () => {
-    ({ page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(390, 844, 3)));
+    ({ page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(390, 844, 3), () => {
+      // The phone's buzzer, as the page asks for it.
+      window.buzzes = [];
+      Navigator.prototype.vibrate = (pattern) => (window.buzzes.push(pattern), true);
+    }));
     cdp = await context.newCDPSession(page);
     await page.evaluate(() => {
       window.menus = [];
@@ -153,6 +157,10 @@ describe("a phone's fingers", () => {
     // Pressed, and seen to be.
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#pad .pressed")].map((b) => b.ariaLabel)), ["Up"]);
     assert.equal((await given(page)) - before, 1, "the first key at once, no repeat yet");
+    // A short buzz for the press, none for the repeats.
+    const buzzes = await page.evaluate(() => window.buzzes);
+    assert.equal(buzzes.length, 1);
+    assert.ok(buzzes[0] > 0 && buzzes[0] <= 30, `a buzz of ${buzzes[0]} ms`);
     await page.waitForTimeout(800);
     const held = (Date.now() - down) / 1000;
     await touch(cdp, "touchEnd");
