@@ -327,25 +327,6 @@ def read_dials(image):
 SOLVE_1234 = [("Down", [1, 3, 4, 5]), ("Right", None), ("Down", [1, 2, 4, 5]), ("Right", None),
               ("Down", [1, 2, 3, 5]), ("Right", None), ("Down", [1, 2, 3, 4])]
 
-# The lock's bar runs along these rows; opening the lock moves it to the left.
-BAR_ROWS = range(124, 140)
-PICTURE_LEFT, BAR_RIGHT_END = 218, 402
-
-
-def shows_opened_lock(image, digits):
-    """Whether a screenshot at scale 1 shows the lock opened with the dials
-    reading `digits`: the dial screen everywhere but the bar's rows, the
-    bar's right end gone and the bar slid out to the left of the picture."""
-    if read_dials(image) != list(digits):
-        return False
-    solved = dial_screen(digits)
-    bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
-    return (all(image.crop(0, y, image.width, 1) == solved.crop(0, y, solved.width, 1)
-                for y in range(image.height) if y not in BAR_ROWS)
-            and bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END, bar.height).colours()
-            == {bytes(BLACK)}
-            and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
-
 
 # --- Sound --------------------------------------------------------------------
 

@@ -74,7 +74,7 @@ class PlayTest(unittest.TestCase):
         # The seventh opens it: the bar's right end goes and the bar slides left.
         bax.key(SOLVE[-1][0])
         pressed = time.monotonic()
-        bax.wait_for_screen(lambda image: harness.shows_opened_lock(image, SOLVE[-1][1]), 10,
+        bax.wait_for_screen(lambda image: harness.is_opened_lock(image, SOLVE[-1][1]), 10,
                             "the opened lock")
         status = bax.wait_exit(timeout=15)
         stayed = time.monotonic() - pressed

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """bax.exe from the Windows zip, under Wine in an X server of its own, as a
 Windows player meets it: the window, the keys that open `bax.exe 1234`, F12's
-file in the Pictures folder, a close, no sound device, Ctrl+C in the console
-it was started from, and a message box when it cannot start with no console
-to say so in.
+files in the Pictures folder, the settings file, the scale and full screen,
+a close, no sound device, Ctrl+C in the console it was started from, and a
+message box when it cannot start with no console to say so in.
 
 Settings from the environment (the windows.play test sets them):
     BAX_WINDOWS_ZIP    the zip, unpacked here as a player would
@@ -40,13 +40,6 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def png_image(path):
-    """A PNG file's pixels, through ImageMagick."""
-    done = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                          timeout=60, check=True)
-    return harness.parse_ppm(done.stdout)
-
-
 class WineTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -55,7 +48,8 @@ class WineTest(unittest.TestCase):
         with zipfile.ZipFile(os.environ["BAX_WINDOWS_ZIP"]) as archive:
             archive.extractall(cls.folder)
         cls.exe = os.path.join(cls.folder, "bax.exe")
-        cls.x = harness.XServer()
+        # Room for the window at scale 2.
+        cls.x = harness.XServer(size="1600x1000x24")
 
     @classmethod
     def tearDownClass(cls):
@@ -94,7 +88,7 @@ class WineTest(unittest.TestCase):
                          "the lock is not the picture at its place with the dials 2 3 4 5")
         bax.play(SOLVE[:-1])
         bax.key(SOLVE[-1][0])
-        bax.wait_for_screen(lambda image: harness.shows_opened_lock(image, SOLVE[-1][1]), 20,
+        bax.wait_for_screen(lambda image: harness.is_opened_lock(image, SOLVE[-1][1]), 20,
                             "the opened lock")
         self.assertEqual(bax.wait_exit(timeout=30), 0)
         self.assertEqual(bax.stderr().strip(), "")
@@ -108,7 +102,7 @@ class WineTest(unittest.TestCase):
             os.unlink(os.path.join(pictures, name))
         bax = self.start(fast=True)
         bax.wait_for_dials([2, 3, 4, 5], timeout=60)
-        lock = png_image(os.path.join(os.environ["BAX_SOURCE_DIR"], "docs", "lock.png"))
+        lock = harness.read_png(os.path.join(os.environ["BAX_SOURCE_DIR"], "docs", "lock.png"))
         for number in (1, 2):
             name = f"bax-{number:04d}.png"
             bax.key("F12")
@@ -117,11 +111,48 @@ class WineTest(unittest.TestCase):
                 f"the line for {name}")
             self.assertRegex(line[0], r"^bax: screenshot saved as C:\\users\\[^\\]+\\Pictures\\"
                              + name + "$")
-            shot = png_image(os.path.join(pictures, name))
+            shot = harness.read_png(os.path.join(pictures, name))
             self.assertEqual(shot.differences(lock), [], f"{name} is not docs/lock.png")
         self.assertEqual(sorted(os.listdir(pictures)), ["bax-0001.png", "bax-0002.png"])
         bax.request_close()
         self.assertEqual(bax.wait_exit(timeout=30), 0)
+
+    def window_size(self, window):
+        done = subprocess.run(["xwininfo", "-id", str(window)], env=self.x.env,
+                              capture_output=True, timeout=10, check=True)
+        text = done.stdout.decode()
+        return int(text.split("Width:")[1].split()[0]), int(text.split("Height:")[1].split()[0])
+
+    def test_the_settings_file_the_scale_and_alt_enter(self):
+        # The settings file in the roaming application data, as Notepad
+        # writes it: a byte order mark and Windows' line ends.
+        folder = os.path.join(wine.user_folder(self.prefix, "AppData"), "Roaming", "bax")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "bax.conf")
+        with open(path, "wb") as f:
+            f.write(b"\xef\xbb\xbf# bax's settings\r\nscale = 2\r\n")
+        self.addCleanup(os.unlink, path)
+        bax = self.start(fast=True, env={"BAX_SCALE": None})
+        window = bax.window()
+
+        def dials_at(x, y):
+            def shown(image):
+                screen = harness.unscaled(image, x, y, 2)
+                return screen is not None and harness.read_dials(screen) == [2, 3, 4, 5]
+            return shown
+        harness.wait_until(lambda: self.window_size(window) == (1280, 800), 30, "a window at scale 2")
+        bax.wait_for_screen(dials_at(0, 0), 60, "the dials at scale 2")
+        # Full screen keeps the whole scale, the screen in the middle.
+        bax.key("alt+Return")
+        harness.wait_until(lambda: self.window_size(window) == (1600, 1000), 30, "full screen")
+        x, y, scale = harness.placement(1600, 1000)
+        self.assertEqual(scale, 2)
+        bax.wait_for_screen(dials_at(x, y), 30, "the dials in full screen")
+        bax.key("alt+Return")
+        harness.wait_until(lambda: self.window_size(window) == (1280, 800), 30, "the window again")
+        bax.request_close()
+        self.assertEqual(bax.wait_exit(timeout=30), 0)
+        self.assertEqual(bax.stderr().strip(), "")
 
     def test_a_close_during_the_title(self):
         bax = self.start()
