@@ -202,6 +202,22 @@ describe("a phone's fingers", () => {
     fingerBase += 1;
   });
 
+  test("a page put away lets go of the keys held on it", { timeout: 30_000 }, async () => {
+    const before = await given(page);
+    await touch(cdp, "touchStart", [finger("Up")]);
+    await page.waitForTimeout(100);
+    // Another window comes to the front: no let-go will ever reach the page.
+    await page.evaluate(() => dispatchEvent(new Event("blur")));
+    await page.waitForTimeout(900);
+    assert.equal((await given(page)) - before, 1);
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#pad .pressed").length), 0);
+    await touch(cdp, "touchEnd");
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "dial 1 turned up once", 5_000);
+    await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 back at 1", 5_000);
+    fingerBase += 1;
+  });
+
   test("two fingers hold two keys, each its own", { timeout: 30_000 }, async () => {
     const before = await given(page);
     await page.evaluate(() => {
