@@ -27,6 +27,8 @@ Settings from the environment:
     BAX_E2E_BINARY     the bax to run (default: bax on PATH)
     BAX_E2E_REFERENCE  the e2e_reference helper, for the picture and glyphs
     BAX_E2E_KEEP       1: keep each run's files (screens, sound, stderr)
+    BAX_E2E_LSAN_SUPPRESSIONS  an instrumented build's leak suppressions, for
+                       the runs on Wayland, whose user may not read the file
 """
 
 import array
@@ -957,6 +959,11 @@ class WaylandBax:
         self.stderr_path = os.path.join(sway.dir, f"bax-{len(sway.processes)}.stderr")
         self._err = open(self.stderr_path, "wb")
         run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy"}
+        # An instrumented build names its leak suppressions by a path the
+        # compositor's user may not reach: it gets a copy.
+        suppressions = os.environ.get("BAX_E2E_LSAN_SUPPRESSIONS")
+        if suppressions:
+            run_env["LSAN_OPTIONS"] = f"suppressions={sway.copy_in(suppressions)}:print_suppressions=0"
         run_env.update(env or {})
         self.process = sway.popen([self.program, *args], env=run_env,
                                   stdout=subprocess.DEVNULL, stderr=self._err)
