@@ -287,26 +287,6 @@ def read_png(path):
     return parse_ppm(done.stdout)
 
 
-# The lock's bar runs along these rows; opening the lock moves it to the left.
-BAR_ROWS = range(124, 140)
-PICTURE_LEFT, BAR_RIGHT_END = 218, 402
-
-
-def is_opened_lock(image, digits=(1, 2, 3, 4)):
-    """Whether a scale-1 screen shows the lock opened, its dials reading
-    `digits`: all as the dials' screen but the bar's rows, where the bar's
-    right end is gone and the bar sticks out to the left of the picture."""
-    if read_dials(image) != list(digits):
-        return False
-    closed = dial_screen(digits)
-    for y in range(image.height):
-        if y not in BAR_ROWS and image.crop(0, y, image.width, 1) != closed.crop(0, y, closed.width, 1):
-            return False
-    bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
-    return (bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END, bar.height).colours() == {bytes(BLACK)}
-            and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
-
-
 def read_dials(image):
     """The four dial digits off a screenshot at scale 1: each an int, or None
     where the cell is not exactly the lock picture with one digit in black
@@ -632,6 +612,17 @@ class Bax:
         if _keep():
             image.save(os.path.join(self.dir, f"screen-{self.shots:03d}.ppm"))
         return image
+
+    def changed_screens(self, timeout):
+        """Every screenshot that differs from the one before, for `timeout`
+        seconds or until the caller stops."""
+        seen = None
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            image = self.screenshot()
+            if image != seen:
+                seen = image
+                yield image
 
     def wait_for_screen(self, condition, timeout, what):
         """The first screenshot that satisfies condition(image) and is seen
@@ -960,10 +951,18 @@ class WaylandBax:
         self._err = open(self.stderr_path, "wb")
         run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy"}
         # An instrumented build names its leak suppressions by a path the
-        # compositor's user may not reach: it gets a copy.
+        # compositor's user may not reach: it gets a copy, with those of
+        # SDL's Wayland backend (lsan-wayland.supp, beside them) added.
         suppressions = os.environ.get("BAX_E2E_LSAN_SUPPRESSIONS")
         if suppressions:
-            run_env["LSAN_OPTIONS"] = f"suppressions={sway.copy_in(suppressions)}:print_suppressions=0"
+            copy = os.path.join(sway.dir, "lsan.supp")
+            with open(copy, "w") as out:
+                for name in (suppressions,
+                             os.path.join(os.path.dirname(suppressions), "lsan-wayland.supp")):
+                    with open(name) as f:
+                        out.write(f.read())
+            os.chmod(copy, 0o644)
+            run_env["LSAN_OPTIONS"] = f"suppressions={copy}:print_suppressions=0"
         run_env.update(env or {})
         self.process = sway.popen([self.program, *args], env=run_env,
                                   stdout=subprocess.DEVNULL, stderr=self._err)

@@ -69,13 +69,8 @@ class ClickSignTest(unittest.TestCase):
         with harness.XServer() as x, harness.Bax(x, env={"BAX_SHOW_CLICK": "1"}) as bax:
             # The title's eight clicks: the sign seen lit and out again while
             # the brackets close in, and nothing else on the screen changed.
-            states, seen = [], None
-            end = time.monotonic() + 30
-            while time.monotonic() < end:
-                image = bax.screenshot()
-                if image == seen:
-                    continue
-                seen = image
+            states = []
+            for image in bax.changed_screens(30):
                 if harness.title_step(image) is None:
                     if None not in harness.read_dials(image):
                         break
@@ -190,11 +185,12 @@ class HoldTest(unittest.TestCase):
                     bax.key(*SOLVE[:-1])
                     bax.wait_for_dials([1, 2, 3, 5])
                     bax.key(SOLVE[-1])
-                    bax.wait_for_screen(harness.is_opened_lock, 10, "the opened lock")
+                    bax.wait_for_screen(lambda image: harness.shows_opened_lock(image, [1, 2, 3, 4]), 10,
+                                        "the opened lock")
                     # Well past the machine's second, the lock is still open on the screen.
                     time.sleep(2.5)
                     self.assertTrue(bax.running(), "the run ended without an answer")
-                    self.assertTrue(harness.is_opened_lock(bax.screenshot()))
+                    self.assertTrue(harness.shows_opened_lock(bax.screenshot(), [1, 2, 3, 4]))
                     answer(x, bax)
                     answered = time.monotonic()
                     self.assertEqual(bax.wait_exit(timeout=10), 0)
@@ -203,7 +199,8 @@ class HoldTest(unittest.TestCase):
                     self.assertEqual(said, [])
                     if answer is answer_after_f12:
                         saved = harness.read_png(os.path.join(pictures, "bax-0001.png"))
-                        self.assertTrue(harness.is_opened_lock(saved), "F12 did not save the held lock")
+                        self.assertTrue(harness.shows_opened_lock(saved, [1, 2, 3, 4]),
+                                        "F12 did not save the held lock")
 
     def test_without_the_hold_the_fast_run_still_shows_the_opened_lock_once(self):
         with harness.XServer() as x:

@@ -24,13 +24,8 @@ class PlayTest(unittest.TestCase):
         closing in step by step. Returns the first screen of the lock."""
         bax = self.bax
         bax.wait_for_title()
-        steps, seen = [], None
-        end = time.monotonic() + 30
-        while time.monotonic() < end:
-            image = bax.screenshot()
-            if image == seen:
-                continue
-            seen = image
+        steps = []
+        for image in bax.changed_screens(30):
             step = harness.title_step(image)
             if step is None:
                 break

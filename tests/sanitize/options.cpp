@@ -4,9 +4,16 @@
 // under CTest. A variable of the same name in the environment still wins.
 extern "C" {
 
+// The leak check's record of each thread's dynamic TLS (the blocks of
+// libraries SDL loads later, as the GL driver) reads glibc 2.36's thread
+// vectors wrongly in clang 14's runtime: now and then it finds a block at an
+// address that is none, and the check itself crashes at the end of a run
+// ("Tracer caught signal 11"). Without that record the check still scans
+// every thread's stack, registers and static TLS, so that it can only report
+// more, never hide a leak of ours.
 const char* __asan_default_options() {
     return "detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:"
-           "strict_init_order=1:strict_string_checks=1";
+           "strict_init_order=1:strict_string_checks=1:intercept_tls_get_addr=0";
 }
 
 // Leaks inside the system's libraries (the X client library, the graphics
