@@ -287,6 +287,26 @@ def read_png(path):
     return parse_ppm(done.stdout)
 
 
+# The lock's bar runs along these rows; opening the lock moves it to the left.
+BAR_ROWS = range(124, 140)
+PICTURE_LEFT, BAR_RIGHT_END = 218, 402
+
+
+def is_opened_lock(image, digits=(1, 2, 3, 4)):
+    """Whether a scale-1 screen shows the lock opened, its dials reading
+    `digits`: all as the dials' screen but the bar's rows, where the bar's
+    right end is gone and the bar sticks out to the left of the picture."""
+    if read_dials(image) != list(digits):
+        return False
+    closed = dial_screen(digits)
+    for y in range(image.height):
+        if y not in BAR_ROWS and image.crop(0, y, image.width, 1) != closed.crop(0, y, closed.width, 1):
+            return False
+    bar = image.crop(0, BAR_ROWS.start, image.width, len(BAR_ROWS))
+    return (bar.crop(BAR_RIGHT_END, 0, bar.width - BAR_RIGHT_END, bar.height).colours() == {bytes(BLACK)}
+            and bytes(WHITE) in bar.crop(0, 0, PICTURE_LEFT, bar.height).colours())
+
+
 def read_dials(image):
     """The four dial digits off a screenshot at scale 1: each an int, or None
     where the cell is not exactly the lock picture with one digit in black

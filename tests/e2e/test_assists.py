@@ -185,12 +185,12 @@ class HoldTest(unittest.TestCase):
                     bax.key(*SOLVE[:-1])
                     bax.wait_for_dials([1, 2, 3, 5])
                     bax.key(SOLVE[-1])
-                    bax.wait_for_screen(lambda image: harness.shows_opened_lock(image, [1, 2, 3, 4]), 10,
+                    bax.wait_for_screen(lambda image: harness.is_opened_lock(image, [1, 2, 3, 4]), 10,
                                         "the opened lock")
                     # Well past the machine's second, the lock is still open on the screen.
                     time.sleep(2.5)
                     self.assertTrue(bax.running(), "the run ended without an answer")
-                    self.assertTrue(harness.shows_opened_lock(bax.screenshot(), [1, 2, 3, 4]))
+                    self.assertTrue(harness.is_opened_lock(bax.screenshot(), [1, 2, 3, 4]))
                     answer(x, bax)
                     answered = time.monotonic()
                     self.assertEqual(bax.wait_exit(timeout=10), 0)
@@ -199,7 +199,7 @@ class HoldTest(unittest.TestCase):
                     self.assertEqual(said, [])
                     if answer is answer_after_f12:
                         saved = harness.read_png(os.path.join(pictures, "bax-0001.png"))
-                        self.assertTrue(harness.shows_opened_lock(saved, [1, 2, 3, 4]),
+                        self.assertTrue(harness.is_opened_lock(saved, [1, 2, 3, 4]),
                                         "F12 did not save the held lock")
 
     def test_without_the_hold_the_fast_run_still_shows_the_opened_lock_once(self):

@@ -66,7 +66,7 @@ class WaylandTest(unittest.TestCase):
                 bax.wait_for_screen(lambda s: harness.read_dials(s) == [1, 2, 3, 5], 30,
                                     "the first six keys")
                 # The last key: the opened lock, for the second the machine held it.
-                bax.wait_for_screen(lambda s: harness.shows_opened_lock(s, [1, 2, 3, 4]), 20,
+                bax.wait_for_screen(lambda s: harness.is_opened_lock(s, [1, 2, 3, 4]), 20,
                                     "the opened lock")
                 self.assertEqual(bax.wait_exit(timeout=15), 0)
                 self.assertEqual(bax.stderr().strip(), "")
@@ -117,14 +117,14 @@ class WaylandTest(unittest.TestCase):
                 bax.wait_for_screen(lambda s: bar_under(s, 4) and harness.read_dials(s) == [1, 2, 3, 5],
                                     30, "the first six keys")
                 opened = bax.wait_for_screen(
-                    lambda s: harness.shows_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 20,
+                    lambda s: harness.is_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 20,
                     "the opened lock")
                 # Held past the machine's second, until the key comes.
                 time.sleep(2.0)
                 self.assertTrue(bax.running(), "the opened lock was not held")
                 held = bax.screen()
                 self.assertIsNotNone(held)
-                self.assertTrue(harness.shows_opened_lock(without_marks(held, [1, 2, 3, 4]), [1, 2, 3, 4]))
+                self.assertTrue(harness.is_opened_lock(without_marks(held, [1, 2, 3, 4]), [1, 2, 3, 4]))
                 self.assertEqual(bax.wait_exit(timeout=20), 0)
                 self.assertEqual(sway.finish(keys), "")
                 self.assertTrue(bar_under(opened, 4))
