@@ -15,8 +15,9 @@ import unittest
 import harness
 
 SOLVE = ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]
-# Long enough for the window to come up and show the dials on a busy machine.
-FIRST_KEY_MS = 4000
+# Long enough for the window to come up, the title to load at the machine's
+# pace (two seconds) and a screenshot or two of the dials on a busy machine.
+FIRST_KEY_MS = 7000
 KEY_MS = 300
 
 
@@ -53,7 +54,7 @@ def without_marks(screen, digits=None):
 class WaylandTest(unittest.TestCase):
     def test_solved_by_keys_to_status_0_with_the_opened_lock_seen(self):
         with harness.Sway() as sway:
-            keys = sway.keys([f"sleep {FIRST_KEY_MS}", *spaced(SOLVE[:-1]), "sleep 1000", SOLVE[-1]])
+            keys = sway.keys([f"sleep {FIRST_KEY_MS}", *spaced(SOLVE[:-1]), "sleep 1500", SOLVE[-1]])
             with harness.WaylandBax(sway, ["1234"]) as bax:
                 started = time.monotonic()
                 # The window: the lock and its dials, whole and sharp, before the keys.
@@ -102,14 +103,15 @@ class WaylandTest(unittest.TestCase):
 
     def test_the_assists_and_the_held_lock(self):
         with harness.Sway() as sway:
-            # Right, the lock solved from dial 2 on, then a key for the held lock.
-            steps = [f"sleep {FIRST_KEY_MS}", "Right", "sleep 1500", "Left", f"sleep {KEY_MS}",
+            # Right and back, the lock solved, then a key for the held lock.
+            # Without the title's pace the dials come at once.
+            steps = ["sleep 5000", "Right", "sleep 2000", "Left", f"sleep {KEY_MS}",
                      *spaced(SOLVE[:-1]), "sleep 1000", SOLVE[-1], "sleep 4000", "space"]
             keys = sway.keys(steps)
-            env = {"BAX_SHOW_SELECTED": "1", "BAX_SHOW_CLICK": "1", "BAX_HOLD": "1"}
+            env = {"BAX_SHOW_SELECTED": "1", "BAX_SHOW_CLICK": "1", "BAX_HOLD": "1", "BAX_FAST": "1"}
             with harness.WaylandBax(sway, ["1234"], env=env) as bax:
                 first = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5]
-                                            and bar_under(s, 1), FIRST_KEY_MS / 1000 + 20,
+                                            and bar_under(s, 1), 25,
                                             "the dials with the bar under dial 1")
                 self.assertEqual(without_marks(first, [2, 3, 4, 5])
                                  .differences(harness.dial_screen([2, 3, 4, 5])), [])
