@@ -34,6 +34,7 @@ std::string FirstLine(const std::string& text) {
     return line;
 }
 constexpr double kLookInterval = 0.1;  // seconds
+constexpr int kControllerLook = 5;     // milliseconds
 
 // Whether the player's SDL_VIDEODRIVER names `driver` among its choices.
 bool DriverRequested(const char* driver) {
@@ -209,13 +210,28 @@ void SdlHost::Wait(double deadline) {
         // deadline; a short cap keeps a hang-up from waiting on a long sleep.
         const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, ms) != 0) {
+        if (WaitForEvent(event, ms)) {
             // Both run: the rest of the queue is taken in even after a key.
             const bool first = HandleEvent(event);
             key = HandleEvents() || first;
         } else {
             quiet_ = true;
         }
+    }
+}
+
+bool SdlHost::WaitForEvent(SDL_Event& event, int ms) {
+    // SDL's own wait looks at a plugged-in controller a thousand times a
+    // second, as a controller tells nothing by itself; with one there the
+    // host looks every few milliseconds instead, and the processor sleeps
+    // in between.
+    if (controllers_.Count() == 0) return SDL_WaitEventTimeout(&event, ms) != 0;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        if (SDL_PollEvent(&event) != 0) return true;
+        const int left = ms - static_cast<int>(SDL_GetTicks() - start);
+        if (left <= 0) return false;
+        SDL_Delay(static_cast<Uint32>(std::min(left, kControllerLook)));
     }
 }
 
@@ -241,7 +257,7 @@ void SdlHost::Hold() {
         const double until = std::min({frameDue, MarksDue(now), now + 0.25});
         const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, ms) != 0) {
+        if (WaitForEvent(event, ms)) {
             HandleEvent(event);
             HandleEvents();
         }

@@ -46,6 +46,8 @@ private:
     // Returns true when a key for the game arrived.
     bool HandleEvents();
     bool HandleEvent(const SDL_Event& event);
+    // Waits up to `ms` for the next event; false when none came.
+    bool WaitForEvent(SDL_Event& event, int ms);
     void ToggleFullScreen();
     void ReadRefreshRate();
     // The run ends from outside the game: the window closed, a hang-up.
