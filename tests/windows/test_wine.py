@@ -21,7 +21,6 @@ import sys
 import tempfile
 import termios
 import threading
-import time
 import unittest
 import zipfile
 
@@ -241,10 +240,17 @@ class WineTest(unittest.TestCase):
                                   capture_output=True, timeout=10, check=True)
             width = int(done.stdout.decode().split("Width:")[1].split()[0])
             self.assertLess(width, harness.WIDTH, "the window is the game's, not a message box")
-            time.sleep(0.5)
-            subprocess.run(["xdotool", "key", "--window", str(box), "Return"], env=self.x.env,
-                           timeout=10, check=True)
-            self.assertEqual(process.wait(timeout=30), 2)
+            # Return on its button, again until it is taken: a box just
+            # mapped may not take keys yet.
+            def answered():
+                subprocess.run(["xdotool", "key", "--window", str(box), "Return"],
+                               env=self.x.env, timeout=10, capture_output=True)
+                try:
+                    return process.wait(timeout=2) is not None
+                except subprocess.TimeoutExpired:
+                    return False
+            harness.wait_until(answered, 60, "the message box to be answered")
+            self.assertEqual(process.returncode, 2)
         finally:
             if process.poll() is None:
                 process.kill()
