@@ -30,6 +30,7 @@ std::string UsageText(const std::string& settingsPath) {
         "  Up, Down     turn the selected dial\n"
         "  Alt+Enter    full screen on and off\n"
         "  F12          save the screen as a PNG file in the pictures folder\n"
+        "A game controller's d-pad and left stick are the four cursor keys.\n"
         "No key quits the game: close the window to leave early.\n"
         "\n"
         "Settings, as \"name = value\" lines in the settings file or as BAX_NAME\n"

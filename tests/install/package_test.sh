@@ -50,9 +50,15 @@ ok "the package holds exactly the program, its manual page, desktop entry, icons
 
 # Lintian says nothing at all: no error, no warning, no hardening tag, not
 # even a pedantic note. (As root it warns on stderr that it runs as root.)
+# An instrumented build is built without Debian's hardening flags on purpose
+# (cmake/BaxHarden.cmake): there, and only there, lintian may say so.
+unhardened=()
+if grep -qE '^BAX_(SANITIZE|FUZZ):BOOL=ON$' "$build/CMakeCache.txt"; then
+    unhardened=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie)
+fi
 status=0
-said=$(lintian --pedantic --display-info --display-experimental --show-overrides "$deb" 2>"$work/lintian.log") ||
-    status=$?
+said=$(lintian --pedantic --display-info --display-experimental --show-overrides "${unhardened[@]}" "$deb" \
+    2>"$work/lintian.log") || status=$?
 [ "$status" = 0 ] && [ -z "$said" ] || fail "lintian (status $status):
 $said
 $(grep -v 'root privileges' "$work/lintian.log")"
