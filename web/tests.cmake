@@ -3,7 +3,9 @@
 # top-level CMakeLists.txt where its tests are set up.
 #
 #   - the browser's keys, compared key by key with the desktop's (in bax_tests)
-#   - the page itself in headless Chromium, built first with Emscripten:
+#   - the page itself in headless Chromium, built first with Emscripten
+#     (web/test/*.test.mjs: the game, touch on phones and tablets, a
+#     controller through a stand-in Gamepad API, the page's tools):
 #       ctest -L web
 #     skipped on a machine without Emscripten, except in CI.
 
