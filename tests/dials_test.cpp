@@ -119,6 +119,7 @@ TEST(CheckTurn, CountsOffsetsAcrossTheWrapAndNeverAgainstItself) {
         {{9, 0, 0, 0}, {4, 5, 1, 8}, 2, true},
         {{9, 0, 0, 0}, {4, 6, 1, 8}, 1, false},
         {{0, 0, 0, 0}, {5, 1, 2, 3}, 1, false},  // only the turned dial could match itself
+        {{9, 9, 0, 0}, {4, 4, 1, 8}, 1, true},   // two dials with the same digit, level: both offsets 0
     };
     for (const auto& c : cases) {
         TestHost host;

@@ -33,9 +33,18 @@ TEST(Random, SeedFoldsTheDoublesHighBitsAndKeepsTheLowByte) {
     const std::uint32_t draws[] = {9236419, 8625018, 1520725};
     for (std::uint32_t state : draws) EXPECT_EQ(RandomNumber(), static_cast<float>(state) / 16777216.0f);
 
-    pc98::SetRandomState(0x1234AB);
-    SeedRandom(-1.5);  // 0xBFF8000000000000
-    EXPECT_EQ(pc98::RandomState(), 0xBFF8ABu);
+    const struct {
+        double seed;
+        std::uint32_t state;
+    } cases[] = {
+        {-1.5, 0xBFF8AB},      // 0xBFF8000000000000
+        {3723.45f, 0x564BAB},  // 1:02:03.45, 0x40AD16E660000000: 0x40AD ^ 0x16E6, bits set in both
+    };
+    for (const auto& c : cases) {
+        pc98::SetRandomState(0x1234AB);
+        SeedRandom(c.seed);
+        EXPECT_EQ(pc98::RandomState(), c.state) << c.seed;
+    }
 }
 
 TEST(Random, StaysInTheUnitInterval) {

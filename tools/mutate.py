@@ -240,7 +240,7 @@ class Worker:
         if not self.make():
             raise SystemExit(f"the unmutated tree does not build in {self.build}")
         started = time.monotonic()
-        if self.test(timeout=600) != "passed":
+        if self.test(timeout=600)[0] != "passed":
             raise SystemExit("the unit tests fail without any mutant: mend them first")
         self.limit = max(30.0, 10 * (time.monotonic() - started))
 
@@ -250,13 +250,16 @@ class Worker:
         return done.returncode == 0
 
     def test(self, timeout=None):
+        """"passed", "timed out" or "failed"; and the tests that failed."""
         try:
             done = subprocess.run([os.path.join(self.build, "bax_tests"), "--gtest_brief=1"],
-                                  cwd=self.build, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  cwd=self.build, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, timeout=timeout or self.limit)
         except subprocess.TimeoutExpired:
-            return "timed out"
-        return "passed" if done.returncode == 0 else "failed"
+            return "timed out", []
+        failed = sorted(set(re.findall(r"^\[  FAILED  \] (\S+) \(", done.stdout.decode(errors="replace"),
+                                       re.MULTILINE)))
+        return ("passed" if done.returncode == 0 else "failed"), failed
 
     def run(self, mutant):
         path = os.path.join(self.source, mutant["file"])
@@ -269,7 +272,7 @@ class Worker:
             with open(path, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines))
             if not self.make():
-                return "did not build"
+                return "did not build", []
             return self.test()
         finally:
             with open(path, "w", encoding="utf-8") as f:
@@ -290,7 +293,7 @@ def run_all(mutants, folder, workers, jobs):
                 lock.wait()
             worker = free.pop()
         try:
-            mutant["outcome"] = worker.run(mutant)
+            mutant["outcome"], mutant["failed"] = worker.run(mutant)
         finally:
             with lock:
                 free.append(worker)
@@ -331,6 +334,14 @@ def table(mutants):
         for m in survivors:
             print(f"  #{m['id']} {m['file']}:{m['line']} {m['kind']}: {m['before']}\n"
                   f"      -> {m['after']}")
+    caught_by = {}
+    for m in mutants:
+        for name in m.get("failed", []):
+            caught_by.setdefault(name, []).append(m)
+    if caught_by:
+        print("\nCaught, by test (failing tests of each caught mutant):")
+        for name in sorted(caught_by):
+            print(f"  {name}: {len(caught_by[name])}")
 
 
 def main():
@@ -340,6 +351,9 @@ def main():
                         help="mutants built and tested at once")
     parser.add_argument("--only", help="only files whose path holds this")
     parser.add_argument("--ids", help="only these mutants, by number: 3,17,40")
+    parser.add_argument("--survivors-of", metavar="RESULTS",
+                        help="only the mutants that survived in an earlier results.json, where their "
+                             "lines still read as they did")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     arguments = parser.parse_args()
 
@@ -347,6 +361,15 @@ def main():
     if arguments.ids:
         wanted = {int(n) for n in arguments.ids.split(",")}
         mutants = [m for m in mutants if m["id"] in wanted]
+    if arguments.survivors_of:
+        with open(arguments.survivors_of, encoding="utf-8") as f:
+            earlier = [m for m in json.load(f) if m["outcome"] == "passed"]
+        now = {(m["file"], m["line"], m["kind"], m["after"]): m for m in mutants}
+        mutants = [now[key] for key in ((m["file"], m["line"], m["kind"], m["after"]) for m in earlier)
+                   if key in now]
+        if len(mutants) < len(earlier):
+            print(f"{len(earlier) - len(mutants)} of the {len(earlier)} survivors stand no more "
+                  "where they stood", file=sys.stderr)
     if arguments.list:
         for m in mutants:
             print(f"#{m['id']} {m['file']}:{m['line']} {m['kind']}: {m['after']}")
