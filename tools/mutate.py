@@ -4,7 +4,8 @@
 machine and the host, rebuilds the unit tests and runs them, and tells which
 faults no test caught.
 
-    tools/mutate.py [--build DIR] [--jobs N] [--only SUBSTRING] [--list]
+    tools/mutate.py [--build DIR] [--jobs N] [--only SUBSTRING] [--then LABELS]
+                    [--survivors-of RESULTS] [--list]
 
 The faults, one per mutant:
     compare   a comparison turned (== and !=, < and <=, > and >=)
@@ -21,7 +22,10 @@ there, so the tree it was started from is never touched. A mutant that does
 not build is counted apart: no test could run on it. The table at the end
 gives, for each folder and kind of fault, how many were tried, caught and
 survived; the survivors follow, each with its place and its change.
-DIR/results.json keeps every mutant's outcome.
+DIR/results.json keeps every mutant's outcome. Much of the host is seen
+only by the tests of the real program (its window, its sound, its files):
+--then 'e2e|faults' tries what the unit tests let through on those as well,
+and a mutant counts as caught when either fails.
 
 Standard library only; needs what the unit tests need.
 """
@@ -226,10 +230,11 @@ def copy_tree(destination):
 
 
 class Worker:
-    def __init__(self, folder, jobs):
+    def __init__(self, folder, jobs, labels=None):
         self.source = os.path.join(folder, "src")
         self.build = os.path.join(folder, "build")
         self.jobs = jobs
+        self.labels = labels
         # Afresh every time: a build left by an earlier pass may hold objects
         # of its last mutant, newer than the sources copied back.
         shutil.rmtree(folder, ignore_errors=True)
@@ -243,11 +248,24 @@ class Worker:
         if self.test(timeout=600)[0] != "passed":
             raise SystemExit("the unit tests fail without any mutant: mend them first")
         self.limit = max(30.0, 10 * (time.monotonic() - started))
+        if labels and (not self.make(everything=True) or self.program_tests()[0] != "passed"):
+            raise SystemExit(f"the tests labelled {labels} fail without any mutant: mend them first")
 
-    def make(self):
-        done = subprocess.run(["cmake", "--build", self.build, "-j", str(self.jobs), "--target", "bax_tests"],
+    def make(self, everything=False):
+        target = [] if everything else ["--target", "bax_tests"]
+        done = subprocess.run(["cmake", "--build", self.build, "-j", str(self.jobs), *target],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return done.returncode == 0
+
+    def program_tests(self):
+        """The real program's tests (ctest -L labels) after the unit tests let
+        a mutant through: "passed" or "failed", and the tests that failed."""
+        done = subprocess.run(["ctest", "-L", self.labels, "-j", "4", "--stop-on-failure"],
+                              cwd=self.build, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT)
+        text = done.stdout.decode(errors="replace")
+        failed = sorted(set(re.findall(r"^\s*\d+ - (\S+) \(", text, re.MULTILINE)))
+        return ("passed" if done.returncode == 0 else "failed"), failed
 
     def test(self, timeout=None):
         """"passed", "timed out" or "failed"; and the tests that failed."""
@@ -273,16 +291,22 @@ class Worker:
                 f.write("\n".join(lines))
             if not self.make():
                 return "did not build", []
-            return self.test()
+            outcome = self.test()
+            if outcome[0] != "passed" or not self.labels:
+                return outcome
+            if not self.make(everything=True):
+                return "did not build", []
+            return self.program_tests()
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
 
 
-def run_all(mutants, folder, workers, jobs):
+def run_all(mutants, folder, workers, jobs, labels):
     os.makedirs(folder, exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        crew = list(pool.map(lambda n: Worker(os.path.join(folder, f"worker-{n}"), jobs), range(workers)))
+        crew = list(pool.map(lambda n: Worker(os.path.join(folder, f"worker-{n}"), jobs, labels),
+                             range(workers)))
     free = list(crew)
     lock = threading.Condition()
     done = [0]
@@ -354,6 +378,9 @@ def main():
     parser.add_argument("--survivors-of", metavar="RESULTS",
                         help="only the mutants that survived in an earlier results.json, where their "
                              "lines still read as they did")
+    parser.add_argument("--then", metavar="LABELS",
+                        help="try what the unit tests let through on the real program's tests too: "
+                             "ctest -L LABELS (for instance 'e2e|faults|install|docs')")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     arguments = parser.parse_args()
 
@@ -376,7 +403,7 @@ def main():
         print(f"{len(mutants)} mutants", file=sys.stderr)
         return
     print(f"{len(mutants)} mutants, {arguments.jobs} at a time, in {arguments.build}", file=sys.stderr)
-    run_all(mutants, arguments.build, arguments.jobs, 2)
+    run_all(mutants, arguments.build, arguments.jobs, 2, arguments.then)
     with open(os.path.join(arguments.build, "results.json"), "w", encoding="utf-8") as f:
         json.dump(mutants, f, indent=1, ensure_ascii=False)
     table(mutants)
