@@ -2,8 +2,8 @@
 # Instrumented builds, for catching memory and arithmetic faults.
 #
 #   BAX_SANITIZE=ON  every target built with AddressSanitizer (LeakSanitizer
-#                    included) and UndefinedBehaviorSanitizer; the first fault
-#                    ends the process.
+#                    included), UndefinedBehaviorSanitizer and the standard
+#                    library's bounds checks; the first fault ends the process.
 #   BAX_FUZZ=ON      the same, plus libFuzzer's coverage on every target and
 #                    the fuzz targets under fuzz/ (see cmake/BaxFaults.cmake).
 #
@@ -18,6 +18,9 @@ if(BAX_SANITIZE OR BAX_FUZZ)
   set(BAX_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer -fno-optimize-sibling-calls)
   add_compile_options(${BAX_SANITIZERS})
+  # The standard library checks its own bounds too: a read one past a view
+  # or a string lands inside the buffer, where AddressSanitizer sees nothing.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
   if(BAX_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)

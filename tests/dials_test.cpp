@@ -8,6 +8,7 @@
 #include "support/test_host.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -232,13 +233,19 @@ TEST(TurnDials, ReturnsAfterOnePassWhenTheDialsAlreadyShowTheCombination) {
 }
 
 TEST(TurnDials, TheCompletingTurnIsCheckedAndShownBeforeTheReturn) {
-    TestHost host;
-    SetDigits(Combination, {4, 3, 2, 1});
-    SetDigits(Dial, {4, 3, 2, 2});
-    EXPECT_TRUE(TurnWith(host, {pc98::kKeyRight, pc98::kKeyRight, pc98::kKeyRight, pc98::kKeyDown}));
-    EXPECT_EQ(ShownDigits(), (std::array<int, 4>{4, 3, 2, 1}));
-    host.Wait(host.now + 1);
-    EXPECT_EQ(host.tones.size(), 4u) << "the completing turn clicks";
+    const struct {
+        float last;
+        std::string key;
+    } cases[] = {{2, pc98::kKeyDown}, {0, pc98::kKeyUp}};
+    for (const auto& c : cases) {
+        TestHost host;
+        SetDigits(Combination, {4, 3, 2, 1});
+        SetDigits(Dial, {4, 3, 2, c.last});
+        EXPECT_TRUE(TurnWith(host, {pc98::kKeyRight, pc98::kKeyRight, pc98::kKeyRight, c.key}));
+        EXPECT_EQ(ShownDigits(), (std::array<int, 4>{4, 3, 2, 1})) << c.last;
+        host.Wait(host.now + 1);
+        EXPECT_EQ(host.tones.size(), 4u) << "the completing turn clicks";
+    }
 }
 
 }  // namespace

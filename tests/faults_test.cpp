@@ -27,8 +27,22 @@ namespace {
 
 using pc98::Error;
 
+// The machine's reports, in its BASIC's words and numbers.
 std::string Report(Error error) {
-    return std::string(pc98::ErrorMessage(error)) + "(ERR=" + std::to_string(static_cast<int>(error)) + ")\n";
+    switch (error) {
+        case Error::SyntaxError: return "文法が正しくありません(ERR=2)\n";
+        case Error::OutOfData: return "DATAが足りません(ERR=4)\n";
+        case Error::IllegalFunctionCall: return "関数の呼び出しが正しくありません(ERR=5)\n";
+        case Error::Overflow: return "オーバーフローしました(ERR=6)\n";
+        case Error::OutOfMemory: return "メモリが足りません(ERR=7)\n";
+    }
+    return "no such error";
+}
+
+// Reads a table's values until the run ends.
+void ReadAll(const char* table) {
+    pc98::RestoreData(table);
+    for (;;) ReadDataValue();
 }
 
 struct Ending {
@@ -67,12 +81,20 @@ TEST(FailingService, ReportsOneLineSilencesTheBeeperAndEndsTheRunThere) {
         {"tone string with a huge length", [] { PlayTones("l99999999999999999999c"); }, Error::IllegalFunctionCall},
         {"substring from 0", [] { Substring("1234", 0, 1); }, Error::IllegalFunctionCall},
         {"integer of 3e9", [] { ToInteger(3e9f); }, Error::Overflow},
+        {"integer of 2^31", [] { ToInteger(2147483648.0f); }, Error::Overflow},
         {"integer of not-a-number", [] { ToInteger(std::numeric_limits<float>::quiet_NaN()); }, Error::Overflow},
         {"number beyond single precision", [] { ParseNumber("1E39"); }, Error::Overflow},
         {"READ past the last DATA", [] { pc98::RestoreData("10 DATA 1\n"); ReadDataValue(); ReadDataValue(); },
          Error::OutOfData},
         {"malformed DATA", [] { pc98::RestoreData("10 DATA 1 ,, 2\n"); ReadDataValue(); ReadDataValue(); },
          Error::SyntaxError},
+        {"DATA with a colon", [] { ReadAll("10 DATA 1:2\n20 DATA 3\n"); }, Error::SyntaxError},
+        {"DATA values with no comma", [] { ReadAll("10 DATA 1 2\n20 DATA 3\n"); }, Error::SyntaxError},
+        {"a line that is no DATA", [] { ReadAll("10 DATA 1\n20 X\n30 DATA 3\n"); }, Error::SyntaxError},
+        {"a line that is another statement", [] { ReadAll("10 PRINT 1\n20 DATA 3\n"); }, Error::SyntaxError},
+        {"DATA below -2^31", [] { ReadAll("10 DATA -2147483649\n20 DATA 3\n"); }, Error::Overflow},
+        {"DATA of 2^31", [] { ReadAll("10 DATA 2147483648\n20 DATA 3\n"); }, Error::Overflow},
+        {"READ past a last line that is a number alone", [] { ReadAll("10 DATA 1\n20"); }, Error::OutOfData},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,7 +107,7 @@ TEST(FailingService, ReportsOneLineSilencesTheBeeperAndEndsTheRunThere) {
             c.call();
             after = true;
         });
-        EXPECT_EQ(ending.status, pc98::kErrorStatus);
+        EXPECT_EQ(ending.status, 1) << "a failure's status";
         EXPECT_EQ(ending.stderrText, Report(c.error)) << "one line, the machine's report";
         EXPECT_FALSE(after) << "nothing runs after the report";
         EXPECT_EQ(pc98::TheBeeper().Waiting(), 0) << "the report silences the beeper";

@@ -210,11 +210,27 @@ TEST(ShowTitle, IsSilentWithTheSoundOffAndDrawsThePictureInItsPlace) {
 }
 
 TEST(ShowTitle, RunningOutOfDataEndsTheRunWithTheMachinesReport) {
-    TestHost host;
-    RestoreData("150 DATA 1 , 2\n");
-    testing::internal::CaptureStderr();
-    EXPECT_NE(RunUntilEnd([] { ShowTitle(); }), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DATAが足りません(ERR=4)\n");
+    // A step comes before the value of its index is read: a table of 500
+    // values runs out only after the second step.
+    const struct {
+        int values;
+        std::string row12;
+    } cases[] = {
+        {2, ".[(...Bb.Aa.Xx...])"},
+        {499, ".[(...Bb.Aa.Xx...])"},
+        {500, "..[(..Bb.Aa.Xx..])."},
+        {1000, "...[(.Bb.Aa.Xx.]).."},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        std::string table;
+        for (int i = 0; i < c.values; ++i) table += std::to_string(150 + i) + " DATA 1\n";
+        RestoreData(table);
+        testing::internal::CaptureStderr();
+        EXPECT_NE(RunUntilEnd([] { ShowTitle(); }), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "DATAが足りません(ERR=4)\n");
+        EXPECT_EQ(Row12(), c.row12) << c.values << " values";
+    }
 }
 
 struct Opened {
@@ -272,15 +288,20 @@ TEST(OpenShackle, ThePiecesBlackEdgesAndTheSilentVariant) {
     EXPECT_TRUE(host.tones.empty());
 }
 
-TEST(OpenShackle, ThePauseShowsTheOpenedLockForAboutASecond) {
+TEST(OpenShackle, ThePauseShowsTheOpenedLockForAboutASecondAndThenTheClickStarts) {
     TestHost host;
     SoundSwitch = "off";
     RestoreData(LockPicture);
     ShowTitle();
+    SoundSwitch.clear();
     SetPaced(true);
     const double start = host.now;
     OpenShackle();
     EXPECT_NEAR(host.now - start, 1.0, 0.02);
+    // Started after the pause, the click has not sounded yet: the end of the
+    // run cuts it off.
+    EXPECT_TRUE(host.tones.empty());
+    EXPECT_EQ(TheBeeper().Waiting(), 4);
 }
 
 }  // namespace

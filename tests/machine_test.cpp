@@ -13,8 +13,13 @@
 #include "platform/tones.h"
 #include "support/test_host.h"
 
+#include <iconv.h>
+
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string_view>
 
 namespace {
 
@@ -104,11 +109,12 @@ TEST(Data, ReadsSigned32BitValuesExactlyInTableOrder) {
         "150 DATA  10027210 , 67108864 , 8389249 , 0 , 0 ,-1543372800\n"
         "\n"
         "151 DATA -2147483648 , 2147483647 , 16777217 ,-16777217 , 1355952162\n"
-        "152 DATA 7\n";
+        "152 DATA 7 , +8\r\n"
+        "153 DATA 9";  // the last line's end is the table's
     pc98::RestoreData(table);
     const std::int32_t expected[] = {10027210, 67108864, 8389249, 0, 0, -1543372800,
                                      std::numeric_limits<std::int32_t>::min(), 2147483647,
-                                     16777217, -16777217, 1355952162, 7};
+                                     16777217, -16777217, 1355952162, 7, 8, 9};
     for (std::int32_t value : expected) EXPECT_EQ(ReadDataValue(), value);
     EXPECT_EQ(RunUntilEnd([] { ReadDataValue(); }), pc98::kErrorStatus);
 }
@@ -153,14 +159,79 @@ TEST(Text, FullWidthTextReplacesWhatHasAFullWidthForm) {
         {"\x82\x60x", "\x82\x60\x82\x98"},    // a full-width character stays as it is
         {std::string("\x01\x80\xff", 3), std::string("\x01\x80\xff", 3)},  // no full-width form
         {"\x81", "\x81"},                     // a lead byte alone
+        {"\x82\x60", "\x82\x60"},             // a pair that ends the text
+        {"\x81" "5", "\x81\x82\x54"},          // a lead byte before no second byte is alone
     };
     for (const Case& c : cases) EXPECT_EQ(FullWidthText(c.in), c.out) << c.in;
+}
+
+// `text` through the C library's converter from one encoding to another;
+// empty when it has no such converter or cannot convert the text.
+std::string Convert(const char* from, const char* to, std::string_view text) {
+    const iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string in(text), out(32, '\0');
+    char* read = in.data();
+    char* write = out.data();
+    std::size_t left = in.size(), room = out.size();
+    const bool done = iconv(converter, &read, &left, &write, &room) != static_cast<std::size_t>(-1) &&
+                      iconv(converter, nullptr, nullptr, &write, &room) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    if (!done) return {};
+    out.resize(out.size() - room);
+    return out;
+}
+
+// The C library spells a half-width katakana in full width only under a
+// UTF-8 locale's transliteration; C.UTF-8 is always there.
+class Utf8Locale {
+public:
+    Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
+    ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+    bool ok = false;
+
+private:
+    std::string old_;
+};
+
+TEST(Text, FullWidthFormsAreTheJisCharactersOfTheSameName) {
+    Utf8Locale locale;
+    ASSERT_TRUE(locale.ok) << "no C.UTF-8 locale";
+    // The machine's own choices: the full-width blank, the minus sign for the
+    // hyphen, the curly quotes, the yen sign and the overline (its 0x5C and
+    // 0x7E), and the sound marks standing alone.
+    const std::map<int, std::string> own = {
+        {' ', "\x81\x40"}, {'-', "\x81\x7c"}, {'"', "\x81\x68"}, {'\'', "\x81\x66"},
+        {'\\', "\x81\x8f"}, {'~', "\x81\x50"}, {0xDE, "\x81\x4a"}, {0xDF, "\x81\x4b"},
+    };
+    for (int code = 0; code <= 0xFF; ++code) {
+        const char byte = static_cast<char>(code);
+        std::string expected(1, byte);  // a byte with no full-width form stays as it is
+        if (own.contains(code)) {
+            expected = own.at(code);
+        } else if (code >= 0x21 && code <= 0x7E) {
+            // ASCII's full-width forms stand in Unicode in ASCII's order from U+FF01.
+            const char16_t wide = static_cast<char16_t>(0xFF01 + code - 0x21);
+            expected = Convert("UTF-16LE", "SHIFT_JIS", std::string_view(reinterpret_cast<const char*>(&wide), 2));
+        } else if (code >= 0xA1 && code <= 0xDF) {
+            // JIS's full-width katakana of the same name, as the converter to
+            // ISO-2022-JP, which has no half-width ones, spells them.
+            expected = Convert("ISO-2022-JP", "SHIFT_JIS", Convert("SHIFT_JIS", "ISO-2022-JP//TRANSLIT", {&byte, 1}));
+        }
+        ASSERT_FALSE(expected.empty()) << std::hex << code;
+        // The byte alone, the text's last: nothing after it may be read.
+        EXPECT_EQ(FullWidthText({&byte, 1}), expected) << std::hex << code;
+    }
 }
 
 TEST(Text, ParseNumberReadsTheNumberAtTheStart) {
     struct Case { const char* text; float value; } cases[] = {
         {"", 0}, {"7", 7}, {"0", 0}, {"A", 0}, {" ", 0}, {"-", 0}, {".", 0},
         {"-123", -123}, {"12x", 12}, {"  42", 42}, {"1.5", 1.5f}, {"2E3", 2000}, {"\x82\x4f", 0},
+        {"05", 5}, {"+5", 5}, {"0x10", 0}, {"1x5", 1},
+        // The exponent: E or D, either case, with or without its sign; a sign alone is none.
+        {"1e3", 1000}, {"1D3", 1000}, {"1d3", 1000}, {"1E+2", 100}, {"1E-2", 0.01f}, {"1E+", 1}, {"1E", 1},
+        {"340282346638528859811704183484516925440", 3.4028234663852886e38f},  // the largest single
     };
     for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
 }
@@ -170,6 +241,7 @@ TEST(Text, SubstringCountsBytesFromOne) {
     EXPECT_EQ(Substring("1234", 4, 1), "4");
     EXPECT_EQ(Substring("1234", 5, 1), "");
     EXPECT_EQ(Substring("\x82\x4f", 2, 1), "\x4f");
+    EXPECT_EQ(Substring("1234", 2, 0), "");
     TestHost host;
     EXPECT_EQ(RunUntilEnd([] { Substring("12", 0, 1); }), pc98::kErrorStatus);
 }
@@ -177,6 +249,7 @@ TEST(Text, SubstringCountsBytesFromOne) {
 TEST(Text, ToIntegerRoundsToNearestTiesToEven) {
     struct Case { float value; std::int32_t integer; } cases[] = {
         {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {2.49f, 2}, {44, 44},
+        {-2147483648.0f, std::numeric_limits<std::int32_t>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(ToInteger(c.value), c.integer) << c.value;
 }
@@ -220,12 +293,23 @@ TEST(EndOfRun, TheHostSeesTheGamesLastScreenBeforeItGoesDark) {
 }
 
 TEST(EndOfRun, ErrorReportsNameTheMachinesErrors) {
-    EXPECT_EQ(pc98::ErrorMessage(pc98::Error::OutOfMemory), "メモリが足りません");
-    TestHost host;
-    testing::internal::CaptureStderr();
-    const int status = RunUntilEnd([] { pc98::Fail(pc98::Error::OutOfMemory); });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "メモリが足りません(ERR=7)\n");
-    EXPECT_NE(status, 0);
+    const struct {
+        pc98::Error error;
+        const char* report;
+    } cases[] = {
+        {pc98::Error::SyntaxError, "文法が正しくありません(ERR=2)\n"},
+        {pc98::Error::OutOfData, "DATAが足りません(ERR=4)\n"},
+        {pc98::Error::IllegalFunctionCall, "関数の呼び出しが正しくありません(ERR=5)\n"},
+        {pc98::Error::Overflow, "オーバーフローしました(ERR=6)\n"},
+        {pc98::Error::OutOfMemory, "メモリが足りません(ERR=7)\n"},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        testing::internal::CaptureStderr();
+        const int status = RunUntilEnd([&] { pc98::Fail(c.error); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
+        EXPECT_EQ(status, 1) << "a failure's status, not 0 as on the machine";
+    }
 }
 
 }  // namespace

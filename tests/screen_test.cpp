@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -174,6 +179,13 @@ TEST_F(ScreenTest, WritingWrapsAtTheEndOfTheRow) {
         EXPECT_EQ(Bytes(5, 77, 80) + Bytes(6, 1, 4), c.around);
         ExpectWellFormed();
     }
+    // The wrap that waits after column 80 waits for the next write too.
+    ClearScreen(2);
+    MoveCursor(5, 80);
+    WriteText("A");
+    WriteText("B");
+    EXPECT_EQ(Bytes(5, 80, 80) + Bytes(6, 1, 1), "AB");
+    ExpectCursor(6, 2);
 }
 
 TEST_F(ScreenTest, FullWidthAtColumn80LeavesThatColumnAsItWas) {
@@ -284,6 +296,17 @@ TEST_F(ScreenTest, WritingOntoHalfAFullWidthCharacterBlanksTheOtherHalf) {
         MoveCursor(1, c.column);
         WriteText(c.text);
         EXPECT_EQ(Bytes(1, 8, 15), c.expected);
+        ExpectWellFormed();
+    }
+    // At the row's two ends as well: columns 1-2 and 79-80.
+    for (const auto& [column, written, expected] : std::vector<std::tuple<int, int, std::string>>{
+             {1, 2, " x"}, {1, 1, "x "}, {79, 80, " x"}, {79, 79, "x "}}) {
+        ClearScreen(2);
+        MoveCursor(2, column);
+        WriteText(kKanji);
+        MoveCursor(2, written);
+        WriteText("x");
+        EXPECT_EQ(Bytes(2, column, column + 1), expected) << column << " " << written;
         ExpectWellFormed();
     }
 }
@@ -418,7 +441,8 @@ TEST_F(ScreenTest, GetImageWritesThePlaneImageBytes) {
     s.Pixel(100, 51) = 15;
     s.Pixel(109, 51) = 8;
     DrawBox(110, 50, 120, 51, 15);  // beside it, not in it
-    std::vector<std::int32_t> table(7, 0x5A5A5A5A);
+    // Every bit of the table's bytes set, and half of them: the image replaces them all.
+    std::vector<std::int32_t> table(7, static_cast<std::int32_t>(0xFFA5A5FF));
     GetImage(109, 51, 100, 50, table);
     const std::vector<std::uint8_t> expected = {
         0x0A, 0x00, 0x02, 0x00,
@@ -426,8 +450,8 @@ TEST_F(ScreenTest, GetImageWritesThePlaneImageBytes) {
         0x80, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x40,
     };
     EXPECT_EQ(TableBytes(table, expected.size()), expected);
-    EXPECT_EQ(table[5], 0x5A5A5A5A);
-    EXPECT_EQ(table[6], 0x5A5A5A5A);
+    EXPECT_EQ(table[5], static_cast<std::int32_t>(0xFFA5A5FF));
+    EXPECT_EQ(table[6], static_cast<std::int32_t>(0xFFA5A5FF));
 
     // The same bytes drawn elsewhere give the same picture back.
     PutImage(300, 200, table, 0);
@@ -506,6 +530,8 @@ TEST_F(ScreenTest, ImageServicesRefuseWhatTheyCannotDo) {
     std::vector<std::int32_t> shortTable(6), exactTable(7);
     const std::vector<std::int32_t> empty;
     const auto tooTall = withHeader(9, 4), noWidth = withHeader(0, 3), noHeight = withHeader(9, 0);
+    auto aRowShort = withHeader(9, 4);  // 36 bytes in a table of 32
+    aRowShort.resize(8);
     const auto huge = withHeader(0xFFFF, 0xFFFF);
 
     const std::vector<std::tuple<const char*, std::function<void()>, std::string>> cases = {
@@ -523,6 +549,7 @@ TEST_F(ScreenTest, ImageServicesRefuseWhatTheyCannotDo) {
         {"put: negative x", [&] { PutImage(-1, 0, image, 0); }, kIllegal},
         {"put: negative y", [&] { PutImage(0, -1, image, 0); }, kIllegal},
         {"put: header claims more rows", [&] { PutImage(0, 0, tooTall, 0); }, kIllegal},
+        {"put: header claims a row more than the table holds", [&] { PutImage(0, 0, aRowShort, 0); }, kIllegal},
         {"put: header claims the largest image", [&] { PutImage(0, 0, huge, 0); }, kIllegal},
         {"put: width 0", [&] { PutImage(0, 0, noWidth, 0); }, kIllegal},
         {"put: height 0", [&] { PutImage(0, 0, noHeight, 0); }, kIllegal},
@@ -559,6 +586,12 @@ TEST_F(ScreenTest, ArbitraryArgumentsNeverReachOutsideTheBuffers) {
 
 // --- Composing ----------------------------------------------------------
 
+bool IsBlankGlyph(const std::array<std::uint16_t, 16>& glyph) {
+    for (auto row : glyph)
+        if (row != 0) return false;
+    return true;
+}
+
 class ComposeTest : public ScreenTest {
 protected:
     std::vector<std::uint32_t> out = std::vector<std::uint32_t>(pc98::kWidth * pc98::kHeight, 0x123456);
@@ -588,6 +621,28 @@ TEST_F(ComposeTest, PaletteHoldsTheDigitalColours) {
     }
     pc98::Compose(s, out);
     for (int c = 0; c < 16; ++c) EXPECT_EQ(At(c * 40 + 20, 300), pc98::kPalette[c]) << c;
+    // The first dot and the last are the screen's too.
+    EXPECT_EQ(At(0, 0), pc98::kPalette[0]);
+    EXPECT_EQ(At(639, 399), pc98::kPalette[15]);
+}
+
+TEST_F(ComposeTest, EveryCharacterShowsItsGlyphAndACodeWithoutOneNothing) {
+    // Each single-byte character with dots, from column 1 to column 80.
+    std::vector<std::uint8_t> bytes;
+    for (int b = 0; b <= 0xFF; ++b)
+        if (!IsBlankGlyph(pc98::Glyph(static_cast<std::uint16_t>(b), false))) bytes.push_back(static_cast<std::uint8_t>(b));
+    ASSERT_GT(bytes.size(), 80u) << "enough to fill row 1 to its last column";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        s.At(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80)) = Cell{bytes[i], 7, CellKind::Single};
+    }
+    // A two-byte code with no glyph in row 20.
+    MoveCursor(20, 10);
+    WriteText("\x85\x40");
+    pc98::Compose(s, out);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ExpectCell(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80), bytes[i], false, 0, 0xFFFFFF, 0x000000);
+    for (int y = 19 * 16; y < 20 * 16; ++y)
+        for (int x = 9 * 8; x < 11 * 8; ++x) ASSERT_EQ(At(x, y), 0u) << x << "," << y;
 }
 
 TEST_F(ComposeTest, GlyphDotsShowInTheirColourOverTheGraphics) {
@@ -636,10 +691,11 @@ TEST_F(ComposeTest, TheFunctionKeyLineShowsOnlyWhenSwitchedOn) {
         for (int x = 0; x < 640; ++x) ASSERT_EQ(At(x, y), 0u) << x << "," << y;
     s.functionKeyLine = true;
     pc98::Compose(s, out);
-    int lit = 0;
-    for (int y = 384; y < 400; ++y)
-        for (int x = 0; x < 640; ++x) lit += At(x, y) != 0;
-    EXPECT_GT(lit, 0);
+    // Ten labels of six cells lit in reverse video, two groups of five.
+    std::string labels;
+    for (int column = 1; column <= 80; ++column) labels += At((column - 1) * 8 + 7, 384) != 0 ? '#' : '.';
+    EXPECT_EQ(labels,
+              ".######.######.######.######.######.....######.######.######.######.######......");
 }
 
 // --- Glyphs -------------------------------------------------------------
@@ -678,6 +734,46 @@ TEST(Glyph, SingleByteGlyphsAreEightDotsWide) {
     const auto overline = pc98::Glyph(0x7E, false);
     EXPECT_GT(dots(overline[0]) + dots(overline[1]) + dots(overline[2]), 0);
     for (int y = 3; y < 16; ++y) EXPECT_EQ(overline[y], 0) << y;
+}
+
+// Unifont's dots for a character, read from the file the glyph table is
+// made from; a narrow glyph's in the top 8 bits.
+std::array<std::uint16_t, 16> UnifontDots(std::uint32_t codePoint) {
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "%04X:", static_cast<unsigned>(codePoint));
+    std::ifstream in(BAX_UNIFONT_HEX);
+    std::array<std::uint16_t, 16> rows{};
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(wanted)) continue;
+        const std::string bits = line.substr(std::strlen(wanted));
+        const std::size_t digits = bits.size() / 16;
+        for (std::size_t row = 0; row < 16; ++row) {
+            const auto value = static_cast<std::uint16_t>(std::stoul(bits.substr(row * digits, digits), nullptr, 16));
+            rows[row] = digits == 2 ? static_cast<std::uint16_t>(value << 8) : value;
+        }
+        break;
+    }
+    return rows;
+}
+
+TEST(Glyph, AreUnifontsDotsForTheSameCharacter) {
+    struct Case {
+        std::uint16_t code;
+        bool fullWidth;
+        std::uint32_t unicode;
+    } cases[] = {
+        {'A', false, 'A'}, {'g', false, 'g'}, {'_', false, '_'}, {'0', false, '0'},
+        {0x5C, false, 0xA5}, {0x7E, false, 0x203E},  // the yen sign and the overline
+        {0xA1, false, 0xFF61}, {0xB1, false, 0xFF71}, {0xDF, false, 0xFF9F},
+        {0x816D, true, 0xFF3B}, {0x816E, true, 0xFF3D}, {0x824F, true, 0xFF10}, {0x8258, true, 0xFF19},
+        {0x8260, true, 0xFF21}, {0x8277, true, 0xFF38}, {0x8340, true, 0x30A1}, {0x8396, true, 0x30F6},
+        {0x82A0, true, 0x3042}, {0x889F, true, 0x4E9C}, {0x989F, true, 0x5F0C}, {0xEAA4, true, 0x7199},
+    };
+    for (const Case& c : cases) {
+        const auto expected = UnifontDots(c.unicode);
+        EXPECT_FALSE(IsBlank(expected)) << std::hex << c.unicode << " is not in Unifont";
+        EXPECT_EQ(pc98::Glyph(c.code, c.fullWidth), expected) << std::hex << c.code;
+    }
 }
 
 TEST(Glyph, FullWidthGlyphsUseBothHalves) {

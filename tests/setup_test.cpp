@@ -56,9 +56,9 @@ TEST(SetUpLock, TheCommandLineIsTheCombination) {
 
 TEST(SetUpLock, CommandTailDropsLeadingBlanksAndMakesCapitals) {
     TestHost host;
-    const std::vector<std::string> arguments = {"  abc", "xyz "};
+    const std::vector<std::string> arguments = {"  abc{`", "xyz "};  // { and ` stand beside z and a
     pc98::SetCommandLine(arguments);
-    EXPECT_EQ(CommandTail(), "ABC XYZ ");
+    EXPECT_EQ(CommandTail(), "ABC{` XYZ ");
 }
 
 TEST(SetUpLock, NoCommandLineOrBlanksOnlyDrawsEightNumbersInOrder) {

@@ -75,6 +75,11 @@ TEST_F(Tones, LengthTempoDotsAndArticulationGiveTheUnitsAndTicks) {
         {"l3c", {{1046, 348}, {0, 49}}},          // 266: 232 + 33
         {"t150l16c.", {{1046, 78}, {0, 10}}},     // 60: 52 + 7
         {"t32c1", {{1046, 3937}, {0, 562}}},      // 3000: 2625 + 375
+        {"l1c", {{1046, 1050}, {0, 150}}},        // 800: 700 + 100
+        {"c64", {{1046, 15}, {0, 1}}},            // a note's own length, 1 to 64
+        {"t53c1.", {{1046, 3564}, {0, 508}}},     // 96000 * 3 / 106 = 2716.98: 2716
+        {"r1", {{0, 1200}}},
+        {"r64", {{0, 18}}},
         {"t255l64msc", {{1046, 4}, {0, 1}}},      // 5: 3 + 1
         {"msc", {{1046, 225}, {0, 75}}},          // 200: 150 + 50
         {"mlc8", {{1046, 150}}},                  // legato leaves no silence
@@ -153,6 +158,12 @@ TEST_F(Tones, LeavingTheForegroundMidStringFirstLetsItsNotesSound) {
     EXPECT_EQ(host.tones, (Parts{{1046, 130}, {0, 18}}));
     EXPECT_EQ(pc98::TheBeeper().Waiting(), 2);
     EXPECT_EQ(HeardToTheEnd(), (Parts{{1046, 130}, {0, 18}, {1174, 130}, {0, 18}}));
+
+    // Already in the background, a second mb waits for nothing.
+    const double before = host.now;
+    PlayTones("l8 c mb d");
+    EXPECT_EQ(host.now, before);
+    EXPECT_EQ(pc98::TheBeeper().Waiting(), 4);
 }
 
 TEST_F(Tones, AFullQueueWaitsForRoomAndLosesNothing) {
@@ -175,14 +186,15 @@ TEST_F(Tones, AFullQueueWaitsForRoomAndLosesNothing) {
 }
 
 TEST_F(Tones, MalformedStringsEndTheRunAndQueueNothing) {
-    const char* malformed[] = {
+    const std::string malformed[] = {
         "x", "h", "1", ".", "c#-", "l4.", "n2.",
         "o8", "o", "o-1", "<<<<<<", "o7>", "o0<",
-        "l0", "l65", "l", "t31", "t256", "t", "n97", "n",
+        "l0", "l65", "l", "l:", "t31", "t256", "t", "n97", "n",
         "c0", "c65", "r0", "r65", "o0c-", "o7b#", "o7b+",
         "m", "mx", "mb.", "l99999999999999999999",
+        std::string("c\0c", 3),  // a zero byte is a character like any other, and no command
     };
-    for (const char* bad : malformed) {
+    for (const std::string& bad : malformed) {
         TestHost fresh;
         // A long valid start: had any of it been queued, the full queue would
         // have made the call wait and the beeper would have sounded.
@@ -331,6 +343,10 @@ TEST(Beeper, SaysHowLongUntilRoomAndUntilEmpty) {
     EXPECT_DOUBLE_EQ(beeper.SecondsLeft(pc98::kQueueParts), SamplesFor(17) / 48000.0);
     beeper.Skip(100);
     EXPECT_DOUBLE_EQ(beeper.SecondsLeft(1), (SamplesFor(13) - 100) / 48000.0);
+    // The last part alone.
+    beeper.Skip(SamplesFor(13) - 100);
+    ASSERT_EQ(beeper.Waiting(), 1);
+    EXPECT_DOUBLE_EQ(beeper.SecondsLeft(1), (SamplesFor(17) - SamplesFor(13)) / 48000.0);
 }
 
 TEST(Beeper, SaysHowLongItsTonesStillSound) {

@@ -5,7 +5,7 @@ machine and the host, rebuilds the unit tests and runs them, and tells which
 faults no test caught.
 
     tools/mutate.py [--build DIR] [--jobs N] [--only SUBSTRING] [--then LABELS]
-                    [--survivors-of RESULTS] [--list]
+                    [--survivors-of RESULTS] [--sanitize] [--list]
 
 The faults, one per mutant:
     compare   a comparison turned (== and !=, < and <=, > and >=)
@@ -229,8 +229,13 @@ def copy_tree(destination):
     shutil.copytree(ROOT, destination, ignore=ignore, symlinks=True)
 
 
+# The unit tests: the main program of them, and the one with its own
+# operator new that refuses the picture's memory.
+UNIT_TESTS = ["bax_tests", "bax_memory_tests"]
+
+
 class Worker:
-    def __init__(self, folder, jobs, labels=None):
+    def __init__(self, folder, jobs, labels=None, sanitize=False):
         self.source = os.path.join(folder, "src")
         self.build = os.path.join(folder, "build")
         self.jobs = jobs
@@ -239,9 +244,16 @@ class Worker:
         # of its last mutant, newer than the sources copied back.
         shutil.rmtree(folder, ignore_errors=True)
         copy_tree(self.source)
-        subprocess.run(["cmake", "-S", self.source, "-B", self.build, "-DCMAKE_BUILD_TYPE=Debug",
-                        "-DCMAKE_CXX_FLAGS_DEBUG=-O1", "-DBAX_WERROR=OFF"],
-                       check=True, stdout=subprocess.DEVNULL)
+        environment = dict(os.environ)
+        configure = ["cmake", "-S", self.source, "-B", self.build, "-DBAX_WERROR=OFF"]
+        if sanitize:
+            # As the test command's sanitizer build: clang, AddressSanitizer and
+            # UndefinedBehaviorSanitizer, the library's bounds checks.
+            environment.update(CC="clang", CXX="clang++")
+            configure += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBAX_SANITIZE=ON"]
+        else:
+            configure += ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O1"]
+        subprocess.run(configure, check=True, stdout=subprocess.DEVNULL, env=environment)
         if not self.make():
             raise SystemExit(f"the unmutated tree does not build in {self.build}")
         started = time.monotonic()
@@ -252,7 +264,7 @@ class Worker:
             raise SystemExit(f"the tests labelled {labels} fail without any mutant: mend them first")
 
     def make(self, everything=False):
-        target = [] if everything else ["--target", "bax_tests"]
+        target = [] if everything else ["--target", *UNIT_TESTS]
         done = subprocess.run(["cmake", "--build", self.build, "-j", str(self.jobs), *target],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return done.returncode == 0
@@ -268,16 +280,21 @@ class Worker:
         return ("passed" if done.returncode == 0 else "failed"), failed
 
     def test(self, timeout=None):
-        """"passed", "timed out" or "failed"; and the tests that failed."""
-        try:
-            done = subprocess.run([os.path.join(self.build, "bax_tests"), "--gtest_brief=1"],
-                                  cwd=self.build, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, timeout=timeout or self.limit)
-        except subprocess.TimeoutExpired:
-            return "timed out", []
-        failed = sorted(set(re.findall(r"^\[  FAILED  \] (\S+) \(", done.stdout.decode(errors="replace"),
-                                       re.MULTILINE)))
-        return ("passed" if done.returncode == 0 else "failed"), failed
+        """"passed", "timed out" or "failed"; and the tests that failed (a
+        program that died outright, as a sanitizer ends one, by its name)."""
+        failed = []
+        for program in UNIT_TESTS:
+            try:
+                done = subprocess.run([os.path.join(self.build, program), "--gtest_brief=1"],
+                                      cwd=self.build, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, timeout=timeout or self.limit)
+            except subprocess.TimeoutExpired:
+                return "timed out", [program]
+            if done.returncode != 0:
+                names = re.findall(r"^\[  FAILED  \] (\S+) \(", done.stdout.decode(errors="replace"),
+                                   re.MULTILINE)
+                failed += sorted(set(names)) or [program]
+        return ("failed" if failed else "passed"), failed
 
     def run(self, mutant):
         path = os.path.join(self.source, mutant["file"])
@@ -302,10 +319,10 @@ class Worker:
                 f.write(original)
 
 
-def run_all(mutants, folder, workers, jobs, labels):
+def run_all(mutants, folder, workers, jobs, labels, sanitize):
     os.makedirs(folder, exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        crew = list(pool.map(lambda n: Worker(os.path.join(folder, f"worker-{n}"), jobs, labels),
+        crew = list(pool.map(lambda n: Worker(os.path.join(folder, f"worker-{n}"), jobs, labels, sanitize),
                              range(workers)))
     free = list(crew)
     lock = threading.Condition()
@@ -381,6 +398,9 @@ def main():
     parser.add_argument("--then", metavar="LABELS",
                         help="try what the unit tests let through on the real program's tests too: "
                              "ctest -L LABELS (for instance 'e2e|faults|install|docs')")
+    parser.add_argument("--sanitize", action="store_true",
+                        help="build as the sanitizer build does (clang, BAX_SANITIZE=ON), which catches "
+                             "reads and writes outside a table that the plain build lets pass")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     arguments = parser.parse_args()
 
@@ -403,7 +423,7 @@ def main():
         print(f"{len(mutants)} mutants", file=sys.stderr)
         return
     print(f"{len(mutants)} mutants, {arguments.jobs} at a time, in {arguments.build}", file=sys.stderr)
-    run_all(mutants, arguments.build, arguments.jobs, 2, arguments.then)
+    run_all(mutants, arguments.build, arguments.jobs, 2, arguments.then, arguments.sanitize)
     with open(os.path.join(arguments.build, "results.json"), "w", encoding="utf-8") as f:
         json.dump(mutants, f, indent=1, ensure_ascii=False)
     table(mutants)
