@@ -214,6 +214,9 @@ TEST(Keys, AltEnterIsTheHostsFullScreenSwitch) {
         {"keypad enter", Us(SDL_SCANCODE_KP_ENTER), false},
         {"ctrl+return", Us(SDL_SCANCODE_RETURN, KMOD_LCTRL), false},
         {"alt+space", Us(SDL_SCANCODE_SPACE, KMOD_LALT), false},
+        // By the key map as well: a key the player made Return, or keypad Enter.
+        {"alt+a key mapped to return", Press(SDL_SCANCODE_CAPSLOCK, SDLK_RETURN, KMOD_LALT), true},
+        {"alt+a key mapped to keypad enter", Press(SDL_SCANCODE_CAPSLOCK, SDLK_KP_ENTER, KMOD_LALT), true},
     };
     for (const Toggle& t : toggles) {
         EXPECT_EQ(bax::IsFullScreenToggle(t.key), t.toggles) << t.what;

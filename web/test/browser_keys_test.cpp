@@ -186,6 +186,8 @@ TEST(BrowserKeys, OlderBrowsersNamesAndUnknownKeys) {
         {"KeyAA", "a", ""},
         {"F1", "F0", ""},
         {"F1", "F1x", ""},
+        {"NumpadA", "", ""},
+        {"Numpad:", "", ""},
     };
     for (const Case& c : cases) {
         bax::BrowserKey key;
@@ -208,6 +210,11 @@ TEST(BrowserKeys, KeysThePageKeepsFromTheBrowser) {
         {"Tab", "Tab", true},               {"Backspace", "Backspace", true},
         {"KeyA", "a", false},               {"Enter", "Enter", false},
         {"F5", "F5", false},                {"Numpad8", "8", false},
+        {"ArrowDown", "ArrowDown", true},   {"ArrowRight", "ArrowRight", true},
+        {"ArrowUp", "Up", true},            {"ArrowDown", "Down", true},
+        {"ArrowLeft", "Left", true},        {"ArrowRight", "Right", true},
+        {"PageUp", "PageUp", true},         {"End", "End", true},
+        {"Space", "Spacebar", true},        {"", "", false},
     };
     for (const Case& c : cases) {
         bax::BrowserKey key;
