@@ -252,7 +252,9 @@ class Worker:
             environment.update(CC="clang", CXX="clang++")
             configure += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBAX_SANITIZE=ON"]
         else:
-            configure += ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O1"]
+            # Light optimisation builds fast; with it the hardening's
+            # fortified functions are in, which the package test asks for.
+            configure += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1"]
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL, env=environment)
         if not self.make():
             raise SystemExit(f"the unmutated tree does not build in {self.build}")
