@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -635,12 +636,23 @@ TEST_F(ComposeTest, EveryCharacterShowsItsGlyphAndACodeWithoutOneNothing) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         s.At(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80)) = Cell{bytes[i], 7, CellKind::Single};
     }
-    // A two-byte code with no glyph in row 20.
+    // Full-width ones with dots in their top and bottom rows, 「 and ぁ, in
+    // row 10; a two-byte code with no glyph in row 20.
+    MoveCursor(10, 1);
+    WriteText("\x81\x75\x82\x9f");
     MoveCursor(20, 10);
     WriteText("\x85\x40");
     pc98::Compose(s, out);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         ExpectCell(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80), bytes[i], false, 0, 0xFFFFFF, 0x000000);
+    for (const auto& [code, column] : {std::pair<std::uint16_t, int>{0x8175, 1}, {0x829F, 3}}) {
+        const auto glyph = pc98::Glyph(code, true);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(At((column - 1) * 8 + x, 9 * 16 + y), (glyph[y] >> (15 - x) & 1) ? 0xFFFFFFu : 0u)
+                    << std::hex << code << " " << std::dec << x << "," << y;
+        EXPECT_NE(glyph[0] | glyph[15], 0) << std::hex << code;
+    }
     for (int y = 19 * 16; y < 20 * 16; ++y)
         for (int x = 9 * 8; x < 11 * 8; ++x) ASSERT_EQ(At(x, y), 0u) << x << "," << y;
 }
@@ -790,7 +802,7 @@ TEST(Glyph, UnknownCodesAreBlank) {
         std::uint16_t code;
         bool fullWidth;
     };
-    for (const Case& c : std::vector<Case>{{' ', false}, {0x00, false}, {0x80, false}, {0xA0, false}, {0xFF, false},
+    for (const Case& c : std::vector<Case>{{' ', false}, {0x00, false}, {0x80, false}, {0xA0, false}, {0xFF, false}, {0x100, false},
                                            {0x889F, false}, {'A', true}, {0x8140, true}, {0x81AD, true},
                                            {0x8540, true}, {0xEAA5, true}, {0xFCFC, true}, {0xFFFF, true}})
         EXPECT_TRUE(IsBlank(pc98::Glyph(c.code, c.fullWidth))) << std::hex << c.code;
