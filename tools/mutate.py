@@ -210,7 +210,7 @@ def sources():
 def all_mutants(only):
     found = []
     for path in sources():
-        if only and only not in path:
+        if only and not any(part in path for part in only.split(",")):
             continue
         with open(os.path.join(ROOT, path), encoding="utf-8") as f:
             found.extend(mutants_of(path, f.read()))
@@ -392,7 +392,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-mutate"))
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
                         help="mutants built and tested at once")
-    parser.add_argument("--only", help="only files whose path holds this")
+    parser.add_argument("--only", help="only files whose path holds this (or one of these, comma-separated)")
     parser.add_argument("--ids", help="only these mutants, by number: 3,17,40")
     parser.add_argument("--survivors-of", metavar="RESULTS",
                         help="only the mutants that survived in an earlier results.json, where their "
