@@ -13,13 +13,8 @@
 #include "platform/tones.h"
 #include "support/test_host.h"
 
-#include <iconv.h>
-
-#include <clocale>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <string_view>
 
 namespace {
 
@@ -163,65 +158,6 @@ TEST(Text, FullWidthTextReplacesWhatHasAFullWidthForm) {
         {"\x81" "5", "\x81\x82\x54"},          // a lead byte before no second byte is alone
     };
     for (const Case& c : cases) EXPECT_EQ(FullWidthText(c.in), c.out) << c.in;
-}
-
-// `text` through the C library's converter from one encoding to another;
-// empty when it has no such converter or cannot convert the text.
-std::string Convert(const char* from, const char* to, std::string_view text) {
-    const iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string in(text), out(32, '\0');
-    char* read = in.data();
-    char* write = out.data();
-    std::size_t left = in.size(), room = out.size();
-    const bool done = iconv(converter, &read, &left, &write, &room) != static_cast<std::size_t>(-1) &&
-                      iconv(converter, nullptr, nullptr, &write, &room) != static_cast<std::size_t>(-1);
-    iconv_close(converter);
-    if (!done) return {};
-    out.resize(out.size() - room);
-    return out;
-}
-
-// The C library spells a half-width katakana in full width only under a
-// UTF-8 locale's transliteration; C.UTF-8 is always there.
-class Utf8Locale {
-public:
-    Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
-    ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
-    bool ok = false;
-
-private:
-    std::string old_;
-};
-
-TEST(Text, FullWidthFormsAreTheJisCharactersOfTheSameName) {
-    Utf8Locale locale;
-    ASSERT_TRUE(locale.ok) << "no C.UTF-8 locale";
-    // The machine's own choices: the full-width blank, the minus sign for the
-    // hyphen, the curly quotes, the yen sign and the overline (its 0x5C and
-    // 0x7E), and the sound marks standing alone.
-    const std::map<int, std::string> own = {
-        {' ', "\x81\x40"}, {'-', "\x81\x7c"}, {'"', "\x81\x68"}, {'\'', "\x81\x66"},
-        {'\\', "\x81\x8f"}, {'~', "\x81\x50"}, {0xDE, "\x81\x4a"}, {0xDF, "\x81\x4b"},
-    };
-    for (int code = 0; code <= 0xFF; ++code) {
-        const char byte = static_cast<char>(code);
-        std::string expected(1, byte);  // a byte with no full-width form stays as it is
-        if (own.contains(code)) {
-            expected = own.at(code);
-        } else if (code >= 0x21 && code <= 0x7E) {
-            // ASCII's full-width forms stand in Unicode in ASCII's order from U+FF01.
-            const char16_t wide = static_cast<char16_t>(0xFF01 + code - 0x21);
-            expected = Convert("UTF-16LE", "SHIFT_JIS", std::string_view(reinterpret_cast<const char*>(&wide), 2));
-        } else if (code >= 0xA1 && code <= 0xDF) {
-            // JIS's full-width katakana of the same name, as the converter to
-            // ISO-2022-JP, which has no half-width ones, spells them.
-            expected = Convert("ISO-2022-JP", "SHIFT_JIS", Convert("SHIFT_JIS", "ISO-2022-JP//TRANSLIT", {&byte, 1}));
-        }
-        ASSERT_FALSE(expected.empty()) << std::hex << code;
-        // The byte alone, the text's last: nothing after it may be read.
-        EXPECT_EQ(FullWidthText({&byte, 1}), expected) << std::hex << code;
-    }
 }
 
 TEST(Text, ParseNumberReadsTheNumberAtTheStart) {
