@@ -39,7 +39,8 @@ def window_size(bax):
 
 
 def lit_box(image):
-    """The smallest box (x0, y0, x1, y1) holding every dot that is not black."""
+    """The smallest box (x0, y0, x1, y1) holding every dot that is not black;
+    None for a black image, as a window is between a resize and its redraw."""
     xs, ys = [], []
     for y in range(image.height):
         row = image.crop(0, y, image.width, 1)
@@ -48,6 +49,8 @@ def lit_box(image):
             for x in range(image.width):
                 if row.pixel(x, 0) != BLACK:
                     xs.append(x)
+    if not xs:
+        return None
     return min(xs), min(ys), max(xs), max(ys)
 
 
@@ -98,6 +101,8 @@ class WindowTest(unittest.TestCase):
                         if (image.width, image.height) != (width, height):
                             return None
                         box = lit_box(image)
+                        if box is None:
+                            return None
                         near = all(abs(a - b) <= 2 for a, b in zip(box, expected))
                         return image if near else None
                     image = harness.wait_until(shrunk, 10, f"the whole screen in {width} x {height}")
