@@ -46,6 +46,7 @@ public:
     VirtualController& operator=(const VirtualController&) = delete;
 
     bool Plugged() const { return joystick_ != nullptr; }
+    SDL_JoystickID Instance() const { return instance_; }
     void Button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
     }
@@ -235,6 +236,45 @@ TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
 // a run that ends before the button leaves with status 4 instead.
 std::atomic<bool> answered{false};
 
+// The controllers' events the host's SDL has queued: each change of the
+// script waits for the host to have taken the one before, so that no press
+// is lost on a busy machine, however long the host takes to look.
+std::atomic<int> queued{0};
+
+int SDLCALL CountControllerEvents(void*, SDL_Event* event) {
+    if (event->type == SDL_CONTROLLERBUTTONDOWN || event->type == SDL_CONTROLLERBUTTONUP ||
+        event->type == SDL_CONTROLLERAXISMOTION)
+        ++queued;
+    return 1;
+}
+
+// Sets a controller's state and waits until the host's SDL has queued the
+// event of it (false when none came within five seconds).
+template <typename Change>
+bool Changed(Change change) {
+    const int before = queued;
+    change();
+    for (int i = 0; i < 500 && queued == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return queued != before;
+}
+
+void Press(VirtualController& pad, SDL_GameControllerButton button) {
+    Changed([&] { pad.Button(button, true); });
+    Changed([&] { pad.Button(button, false); });
+}
+
+void Push(VirtualController& pad, SDL_GameControllerAxis axis, Sint16 value) {
+    Changed([&] { pad.Axis(axis, value); });
+    Changed([&] { pad.Axis(axis, 0); });
+}
+
+// A controller just plugged in is the host's once it has opened it (a
+// button pressed before that is never seen, nor are the ones after it).
+void WaitUntilOpened(const VirtualController& pad) {
+    for (int i = 0; i < 2000 && SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void PlayByControllers(bool hold) {
     SetVariable("SDL_VIDEODRIVER", "offscreen");
     SetVariable("SDL_AUDIODRIVER", "dummy");
@@ -246,55 +286,50 @@ void PlayByControllers(bool hold) {
     auto* host = new bax::SdlHost(settings);
     pc98::AttachHost(*host);
     pc98::SetPaced(false);
+    SDL_AddEventWatch(CountControllerEvents, nullptr);
     if (hold) std::atexit([] {
         if (!answered) std::_Exit(4);
     });
 
     // A run that the controllers failed to end must not hang the tests.
     std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::this_thread::sleep_for(std::chrono::seconds(60));
         std::_Exit(3);
     }).detach();
     std::thread([hold] {
-        using namespace std::chrono_literals;
-        const auto press = [](VirtualController& pad, SDL_GameControllerButton button) {
-            pad.Button(button, true);
-            std::this_thread::sleep_for(150ms);
-            pad.Button(button, false);
-            std::this_thread::sleep_for(150ms);
-        };
-        const auto push = [](VirtualController& pad, SDL_GameControllerAxis axis, Sint16 value) {
-            pad.Axis(axis, value);
-            std::this_thread::sleep_for(150ms);
-            pad.Axis(axis, 0);
-            std::this_thread::sleep_for(150ms);
-        };
-        std::this_thread::sleep_for(300ms);
+        // The host takes up controllers once its window shows a frame (and
+        // says so before it has done).
+        while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         {
             VirtualController first("first");
-            std::this_thread::sleep_for(200ms);
+            WaitUntilOpened(first);
             // Buttons that are no keys of the machine's turn nothing and end nothing.
             for (auto button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_BACK,
                                 SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_START})
-                press(first, button);
-            press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 3 4 5
-            press(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-            press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 2 4 5
+                Press(first, button);
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 3 4 5
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 2 4 5
         }
-        std::this_thread::sleep_for(200ms);
         VirtualController second("second");
-        std::this_thread::sleep_for(200ms);
-        push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 5
-        push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 4: open
+        WaitUntilOpened(second);
+        Push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 5
+        Push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 4: open
         if (hold) {
-            // The opened lock, held: a second later, a button lets it go.
-            std::this_thread::sleep_for(1s);
+            // The opened lock, held: a second later, a button lets it go. A
+            // press that comes before the lock is held is no answer, so the
+            // button goes on being pressed until the run is over.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             answered = true;
-            press(second, SDL_CONTROLLER_BUTTON_X);
+            for (;;) {
+                Press(second, SDL_CONTROLLER_BUTTON_X);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
         }
-        std::this_thread::sleep_for(10s);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
     }).detach();
     const std::vector<std::string> arguments = {"1234"};
     RunProgram(arguments);
