@@ -344,6 +344,9 @@ def run_all(mutants, folder, workers, jobs, labels, sanitize):
                 lock.notify()
                 if done[0] % 25 == 0:
                     print(f"  {done[0]} of {len(mutants)}", file=sys.stderr, flush=True)
+                    # What is known so far, should the pass be cut short.
+                    with open(os.path.join(folder, "results.json"), "w", encoding="utf-8") as f:
+                        json.dump([m for m in mutants if "outcome" in m], f, indent=1, ensure_ascii=False)
 
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         list(pool.map(one, mutants))
