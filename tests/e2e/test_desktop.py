@@ -195,7 +195,9 @@ class OptionsTest(unittest.TestCase):
         # No display at all: a window would not open, and status 2 would say so.
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith(("BAX_", "SDL_"))}
-        env["XDG_CONFIG_HOME"] = "/nonexistent/config"
+        # A settings folder that is surely not there: in a folder of the test's own.
+        self.config = os.path.join(folder(self), "missing", "config")
+        env["XDG_CONFIG_HOME"] = self.config
         return subprocess.run([harness.binary(), *arguments], env=env, stdin=subprocess.DEVNULL,
                               stdout=stdout, stderr=subprocess.PIPE, timeout=20)
 
@@ -206,7 +208,7 @@ class OptionsTest(unittest.TestCase):
         text = done.stdout.decode()
         self.assertTrue(text.startswith("Usage: bax [COMBINATION]\n"), text)
         for word in ("Left, Right", "Up, Down", "F12", "bax 1234", "show_click", "hold",
-                     "Settings file: /nonexistent/config/bax/bax.conf"):
+                     f"Settings file: {self.config}/bax/bax.conf"):
             self.assertIn(word, text)
 
         done = self.run_alone(["--version"])
