@@ -416,9 +416,16 @@ def main():
     if arguments.survivors_of:
         with open(arguments.survivors_of, encoding="utf-8") as f:
             earlier = [m for m in json.load(f) if m["outcome"] == "passed"]
-        now = {(m["file"], m["line"], m["kind"], m["after"]): m for m in mutants}
-        mutants = [now[key] for key in ((m["file"], m["line"], m["kind"], m["after"]) for m in earlier)
-                   if key in now]
+        # Found again by their text, wherever the lines have moved since.
+        now = {}
+        for m in mutants:
+            now.setdefault((m["file"], m["kind"], m["before"], m["after"]), []).append(m)
+        again = []
+        for m in earlier:
+            same = now.get((m["file"], m["kind"], m["before"], m["after"]), [])
+            if same:
+                again.append(min(same, key=lambda candidate: abs(candidate["line"] - m["line"])))
+        mutants = list({m["id"]: m for m in again}.values())
         if len(mutants) < len(earlier):
             print(f"{len(earlier) - len(mutants)} of the {len(earlier)} survivors stand no more "
                   "where they stood", file=sys.stderr)
