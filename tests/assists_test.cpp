@@ -215,6 +215,7 @@ TEST(WindowFit, AScaleTooLargeForTheDesktopIsMadeSmallerWithAWordWhenAskedFor) {
          "bax: scale 8 needs a window of 5120 x 3200, larger than the desktop's 1920 x 1040; "
          "using scale 2, the largest that fits"},
         {1, true, 600, 300, 1, ""},
+        {1, true, 1920, 1080, 1, ""},  // the smallest, though a larger one would fit
     };
     for (const Case& c : cases) {
         const bax::ScaleChoice choice = bax::FitScale(c.asked, c.playerAsked, c.width, c.height);

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,6 +197,34 @@ TEST(HeldKeys, AStickCountsPastHalfWayAndLetsGoOnlyUnderThreeEighths) {
         expected += ' ';
     }
     EXPECT_EQ(given, expected);
+    EXPECT_FALSE(held.AnyDown());
+
+    // What is held after each move: [value on the x axis, held].
+    const std::pair<double, bool> across[] = {
+        {-0.5, true},  {-0.4, true},   // half way exactly presses; back to 0.4 still holds
+        {1.0, true},   {-0.4, false},  // straight from one side to just past the middle: let go
+        {-1.0, true},  {0.4, false},
+    };
+    for (const auto& [value, down] : across) {
+        now += 0.1;
+        held.Stick(9, StickAxis::kX, value, now);
+        EXPECT_EQ(held.AnyDown(), down) << value;
+    }
+    held.Stick(9, StickAxis::kX, 0.0, now);
+
+    // A stick first seen between the two points holds nothing.
+    HeldKeys fresh;
+    fresh.Stick(3, StickAxis::kY, 0.4, 0);
+    fresh.Stick(4, StickAxis::kX, 0.4, 0);
+    EXPECT_FALSE(fresh.AnyDown());
+}
+
+TEST(HeldKeys, AButtonPressedTwiceIsStillHeld) {
+    HeldKeys held;
+    held.Button(1, kUp, true, 0);
+    held.Button(1, kUp, true, 0);
+    EXPECT_TRUE(held.AnyDown());
+    held.Button(1, kUp, false, 0);
     EXPECT_FALSE(held.AnyDown());
 }
 
