@@ -243,6 +243,7 @@ TEST_F(Tones, ResetForgetsTheHistoryAndTheQueue) {
 TEST(Beeper, SoundsASquareWaveOfTheRightPeriodAndLength) {
     pc98::Beeper beeper;
     ASSERT_TRUE(beeper.Queue({69, 13}));
+    ASSERT_TRUE(beeper.Queue({0, 1}));  // a silence writes its zeros, whatever the buffer held
     std::vector<std::int16_t> out(2000, 1);
     beeper.Render(out);
     // 13 ticks of 1/600.5 s at 48000 Hz: 1039.1 samples.
@@ -369,6 +370,11 @@ TEST(Beeper, SaysHowLongItsTonesStillSound) {
     };
     for (const Case& c : cases) {
         pc98::Beeper beeper;
+        // A tone played before lies in the queue's storage past what is queued.
+        beeper.Queue({0, 1});
+        beeper.Queue({69, 1});
+        beeper.Skip(1000);
+        ASSERT_EQ(beeper.Waiting(), 0);
         for (const TonePart& part : c.parts) beeper.Queue(part);
         beeper.Skip(c.skipped);
         const double expected = c.toneSamples == 0 ? 0.0 : (c.toneSamples - c.skipped) / 48000.0;
