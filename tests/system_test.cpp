@@ -92,7 +92,9 @@ TEST(Clocks, TheTimeOfDayAndAClockThatNeverStepsBack) {
     // The local time as the C library has it, read on either side.
     const auto seconds = [](const pc98::TimeOfDay& t) { return (t.hours * 60 + t.minutes) * 60 + t.seconds; };
     const auto library = [] {
-        const std::time_t now = std::time(nullptr);
+        // The precise clock, as the host reads it: time() may lag it by a
+        // tick of the kernel's, and a second may turn in between.
+        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         const std::tm* local = std::localtime(&now);
         return (local->tm_hour * 60 + local->tm_min) * 60 + local->tm_sec;
     };
