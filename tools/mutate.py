@@ -235,11 +235,12 @@ UNIT_TESTS = ["bax_tests", "bax_memory_tests"]
 
 
 class Worker:
-    def __init__(self, folder, jobs, labels=None, sanitize=False):
+    def __init__(self, folder, jobs, labels=None, sanitize=False, exclude=None):
         self.source = os.path.join(folder, "src")
         self.build = os.path.join(folder, "build")
         self.jobs = jobs
         self.labels = labels
+        self.exclude = exclude
         # Afresh every time: a build left by an earlier pass may hold objects
         # of its last mutant, newer than the sources copied back.
         shutil.rmtree(folder, ignore_errors=True)
@@ -274,7 +275,8 @@ class Worker:
     def program_tests(self):
         """The real program's tests (ctest -L labels) after the unit tests let
         a mutant through: "passed" or "failed", and the tests that failed."""
-        done = subprocess.run(["ctest", "-L", self.labels, "-j", "4", "--stop-on-failure"],
+        exclude = ["-E", self.exclude] if self.exclude else []
+        done = subprocess.run(["ctest", "-L", self.labels, *exclude, "-j", "4", "--stop-on-failure"],
                               cwd=self.build, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT)
         text = done.stdout.decode(errors="replace")
@@ -321,10 +323,11 @@ class Worker:
                 f.write(original)
 
 
-def run_all(mutants, folder, workers, jobs, labels, sanitize):
+def run_all(mutants, folder, workers, jobs, labels, sanitize, exclude):
     os.makedirs(folder, exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        crew = list(pool.map(lambda n: Worker(os.path.join(folder, f"worker-{n}"), jobs, labels, sanitize),
+        crew = list(pool.map(lambda n: Worker(os.path.join(folder, f"worker-{n}"), jobs, labels, sanitize,
+                                              exclude),
                              range(workers)))
     free = list(crew)
     lock = threading.Condition()
@@ -403,6 +406,8 @@ def main():
     parser.add_argument("--then", metavar="LABELS",
                         help="try what the unit tests let through on the real program's tests too: "
                              "ctest -L LABELS (for instance 'e2e|faults|install|docs')")
+    parser.add_argument("--then-exclude", metavar="REGEX",
+                        help="leave these of the --then tests out (ctest -E), for a shorter pass")
     parser.add_argument("--sanitize", action="store_true",
                         help="build as the sanitizer build does (clang, BAX_SANITIZE=ON), which catches "
                              "reads and writes outside a table that the plain build lets pass")
@@ -435,7 +440,8 @@ def main():
         print(f"{len(mutants)} mutants", file=sys.stderr)
         return
     print(f"{len(mutants)} mutants, {arguments.jobs} at a time, in {arguments.build}", file=sys.stderr)
-    run_all(mutants, arguments.build, arguments.jobs, 2, arguments.then, arguments.sanitize)
+    run_all(mutants, arguments.build, arguments.jobs, 2, arguments.then, arguments.sanitize,
+            arguments.then_exclude)
     with open(os.path.join(arguments.build, "results.json"), "w", encoding="utf-8") as f:
         json.dump(mutants, f, indent=1, ensure_ascii=False)
     table(mutants)
