@@ -152,6 +152,7 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
         {"scale = 0", defaults, "\"scale = 0\" is not a whole number from 1 to 8; using 2"},
         {"scale = 2.5", defaults, "\"scale = 2.5\" is not a whole number from 1 to 8; using 2"},
         {"scale = 3 4", defaults, "\"scale = 3 4\" is not a whole number from 1 to 8; using 2"},
+        {"scale = 3X", defaults, "\"scale = 3X\" is not a whole number from 1 to 8; using 2"},
         {"scale =", defaults, "\"scale =\" is not a whole number from 1 to 8; using 2"},
         {"volume = 101", defaults, "\"volume = 101\" is not a whole number from 0 to 100; using 100"},
         {"volume = -5", defaults, "\"volume = -5\" is not a whole number from 0 to 100; using 100"},
@@ -169,6 +170,9 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
          "no setting is called \"Show_Click\" (names are in lower case: show_click); ignoring the line"},
         {"trace = /tmp/t", defaults, "no setting is called \"trace\"; ignoring the line"},
         {"scale\x1b[2J = 3", defaults, "no setting is called \"scale\\x1B[2J\"; ignoring the line"},
+        {"a\"b\\c\x7f\x1f~ = 3", defaults, "no setting is called \"a\\x22b\\x5Cc\\x7F\\x1F~\"; ignoring the line"},
+        {"bax_scale = 3", defaults,
+         "no setting is called \"bax_scale\" (in the file it is scale); ignoring the line"},
     };
     for (const Case& c : cases) {
         // The line is the file's third, after a comment and a blank line.
@@ -306,6 +310,18 @@ TEST(SettingsFile, ReadFromDisk) {
     }
     EXPECT_FALSE(bax::LoadSettingsFile((folder / "large.conf").string(), warnings));
     ASSERT_EQ(warnings.size(), 2u);
+    // A file that cannot even be looked at: a loop of links, where the
+    // system lets them be made.
+    std::error_code noLinks;
+    fs::create_symlink(folder / "loop-b.conf", folder / "loop-a.conf", noLinks);
+    if (!noLinks) fs::create_symlink(folder / "loop-a.conf", folder / "loop-b.conf", noLinks);
+    if (!noLinks) {
+        std::vector<std::string> said;
+        EXPECT_FALSE(bax::LoadSettingsFile((folder / "loop-a.conf").string(), said));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind("bax: cannot read the settings file " + (folder / "loop-a.conf").string() + " (", 0), 0u)
+            << said[0];
+    }
     EXPECT_EQ(warnings[0], "bax: the settings file " + (folder / "folder.conf").string() +
                                " is not a file; not reading it");
     EXPECT_EQ(warnings[1], "bax: the settings file " + (folder / "large.conf").string() +
