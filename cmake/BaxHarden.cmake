@@ -12,8 +12,8 @@
 # optimisation, debugging and path-mapping flags it gives too are left to the
 # build type. Debian 12's dpkg-buildflags has no stack clash or control-flow
 # feature yet, so those two are added here where the compiler takes them.
-# BAX_HARDEN=OFF builds without; the sanitizer and fuzz builds, and builds for
-# another system, always do.
+# BAX_HARDEN=OFF builds without them, as the sanitizer and fuzz builds and
+# builds for another system always do.
 option(BAX_HARDEN "Build with Debian's hardening flags (dpkg-buildflags)" ON)
 
 if(BAX_HARDEN AND NOT (BAX_SANITIZE OR BAX_FUZZ) AND NOT CMAKE_CROSSCOMPILING
@@ -22,7 +22,6 @@ if(BAX_HARDEN AND NOT (BAX_SANITIZE OR BAX_FUZZ) AND NOT CMAKE_CROSSCOMPILING
   if(NOT BAX_DPKG_BUILDFLAGS)
     message(WARNING "dpkg-buildflags not found: building without Debian's hardening flags (apt-get install dpkg-dev)")
   else()
-    set(BAX_HARDEN_FLAGS)
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
       execute_process(
         COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
