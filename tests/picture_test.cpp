@@ -6,6 +6,7 @@
 #include "game/lock.h"
 #include "platform/data.h"
 #include "support/system.h"
+#include "support/temp_folder.h"
 #include "support/test_host.h"
 
 #include <algorithm>
@@ -343,15 +344,15 @@ std::string FileText(const std::filesystem::path& path) {
 }
 
 TEST(MakePicture, WritesTheCommittedFileByteForByte) {
-    const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "bax_lock_picture.cpp";
-    std::filesystem::remove(out);
+    // A folder of its own: other runs of the tests may write theirs at the same time.
+    const TempFolder folder("bax-picture");
+    const std::filesystem::path out = folder.path() / "lock_picture.cpp";
     ASSERT_EQ(RunWithArgument(BAX_MAKE_PICTURE, out.string()), 0) << BAX_MAKE_PICTURE;
     const std::string committed = FileText(std::filesystem::path(BAX_SOURCE_DIR) / "game/picture/lock_picture.cpp");
     ASSERT_FALSE(committed.empty());
     EXPECT_TRUE(FileText(out) == committed) << "run make_picture again and commit its output";
     // And the committed file is what the program holds.
     EXPECT_NE(committed.find(LockPicture), std::string::npos);
-    std::filesystem::remove(out);
 }
 
 }  // namespace
