@@ -95,6 +95,8 @@ TEST(FailingService, ReportsOneLineSilencesTheBeeperAndEndsTheRunThere) {
         {"DATA below -2^31", [] { ReadAll("10 DATA -2147483649\n20 DATA 3\n"); }, Error::Overflow},
         {"DATA of 2^31", [] { ReadAll("10 DATA 2147483648\n20 DATA 3\n"); }, Error::Overflow},
         {"READ past a last line that is a number alone", [] { ReadAll("10 DATA 1\n20"); }, Error::OutOfData},
+        {"DATA with no value at the table's end", [] { ReadAll("10 DATA"); }, Error::SyntaxError},
+        {"a sign with no digits at the table's end", [] { ReadAll("10 DATA -"); }, Error::SyntaxError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
