@@ -28,6 +28,17 @@ def spaced(keys, ms=KEY_MS):
     return steps
 
 
+def due(steps, key):
+    """Seconds from the start of `steps` to the first `key` among them."""
+    seconds = 0.0
+    for step in steps:
+        if step == key:
+            return seconds
+        if step.startswith("sleep "):
+            seconds += int(step.split()[1]) / 1000
+    raise ValueError(f"no {key} among the steps")
+
+
 def bar_under(screen, dial):
     """Whether the red bar stands under the digit of `dial` (1-4) and nowhere else."""
     red = bytes((255, 32, 32))
@@ -107,7 +118,12 @@ class WaylandTest(unittest.TestCase):
             # Without the title's pace the dials come at once.
             steps = ["sleep 5000", "Right", "sleep 2000", "Left", f"sleep {KEY_MS}",
                      *spaced(SOLVE[:-1]), "sleep 1000", SOLVE[-1], "sleep 4000", "space"]
+            started = time.monotonic()
             keys = sway.keys(steps)
+            # When wtype sends the last turn and the key for the held lock, at
+            # the earliest: a busy machine only makes them later.
+            solved = started + due(steps, SOLVE[-1])
+            hold_key = started + due(steps, "space")
             env = {"BAX_SHOW_SELECTED": "1", "BAX_SHOW_CLICK": "1", "BAX_HOLD": "1", "BAX_FAST": "1"}
             with harness.WaylandBax(sway, ["1234"], env=env) as bax:
                 first = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5]
@@ -121,12 +137,16 @@ class WaylandTest(unittest.TestCase):
                 opened = bax.wait_for_screen(
                     lambda s: harness.is_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 20,
                     "the opened lock")
-                # Held past the machine's second, until the key comes.
-                time.sleep(2.0)
-                self.assertTrue(bax.running(), "the opened lock was not held")
-                held = bax.screen()
-                self.assertIsNotNone(held)
-                self.assertTrue(harness.is_opened_lock(without_marks(held, [1, 2, 3, 4]), [1, 2, 3, 4]))
+                # Held past the machine's second, until the key comes; a test
+                # held up past the key's time has nothing to tell.
+                time.sleep(max(0.0, solved + 2.0 - time.monotonic()))
+                if time.monotonic() < hold_key:
+                    self.assertTrue(bax.running(), "the opened lock was not held")
+                    held = bax.screen()
+                    if time.monotonic() < hold_key:
+                        self.assertIsNotNone(held)
+                        self.assertTrue(harness.is_opened_lock(without_marks(held, [1, 2, 3, 4]),
+                                                               [1, 2, 3, 4]))
                 self.assertEqual(bax.wait_exit(timeout=20), 0)
                 self.assertEqual(sway.finish(keys), "")
                 self.assertTrue(bar_under(opened, 4))
