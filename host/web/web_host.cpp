@@ -44,6 +44,10 @@ EM_JS(void, bax_sound_post, (const float* samples, int frames), {
     Module.bax.soundPost(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames));
 });
 
+// Tells the page how many tones the beeper has begun since it last heard,
+// played or passed over while the page's thread was held up.
+EM_JS(void, bax_tones_begun, (int count), { Module.bax.tonesBegun(count); });
+
 // Sleeps until `ms` have passed, a key arrives or, if asked, the next
 // repaint. The run may end before the game sleeps again; its end is no error.
 EM_JS(void, bax_sleep, (double ms, int untilRepaint), {
@@ -99,6 +103,7 @@ void WebHost::Wait(double deadline) {
     for (;;) {
         const double now = Now();
         const double soundDue = FeedSound(now);
+        CountTones();
         DeliverHeldKeys(now);
         const bool screenWaiting = PresentIfFree(CurrentMarks(now));
         // A key goes back to the game at once; the frame it draws is shown
@@ -123,6 +128,7 @@ void WebHost::Ending() {
     while (!answered_) {
         const double now = Now();
         const double soundDue = FeedSound(now);
+        CountTones();
         // Keys still come, to a game that reads no more.
         DeliverHeldKeys(now);
         keyArrived_ = false;
@@ -272,6 +278,12 @@ double WebHost::FeedSound(double now) {
     feeding_ = pc98::TheBeeper().Waiting() > 0;
     if (!feeding_) return kNever;
     return now + (queuedUntil_ - clock) / rate - kSoundRefill;
+}
+
+void WebHost::CountTones() {
+    int begun = 0;
+    for (const pc98::TonePart& part : pc98::TheBeeper().TakeHistory()) begun += part.frequency > 0;
+    if (begun > 0) bax_tones_begun(begun);
 }
 
 void WebHost::AdvanceSilentBeeper(double now, double lag) {

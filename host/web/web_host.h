@@ -69,6 +69,7 @@ private:
     // something to sound; returns when the next helping is due (infinity
     // when none). Without sound the clock drains the tone queue.
     double FeedSound(double now);
+    void CountTones();
     void AdvanceSilentBeeper(double now, double lag);
     // Renders `frames` samples at the device's `rate` and posts them.
     void PostSound(int frames, double rate);

@@ -386,6 +386,14 @@ class _Xlib:
 
     _Event._fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
+    class _Image(ctypes.Structure):
+        # The leading fields of Xlib's XImage, up to the ones read here.
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
     def __init__(self):
         name = ctypes.util.find_library("X11") or "libX11.so.6"
         x = ctypes.CDLL(name)
@@ -397,6 +405,12 @@ class _Xlib:
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                  ctypes.c_void_p]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        x.XGetImage.restype = ctypes.POINTER(_Xlib._Image)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(_Xlib._Image)]
         # Xlib's own handler ends the process on an error (a window that has
         # just gone, say): note it instead.
         self.errors = []
@@ -428,6 +442,44 @@ class _Xlib:
             x.XSync(dpy, 0)
             if self.errors:
                 raise HarnessError(f"the close request found no window {window:#x}")
+        finally:
+            x.XCloseDisplay(dpy)
+
+
+    def grab(self, display, window):
+        """The window's pixels now, read straight from the X server: an
+        Image in a few milliseconds, where import takes a tenth of a second
+        and more on a busy machine. None when the window is gone or not a
+        24-bit one."""
+        x = self.x
+        dpy = x.XOpenDisplay(display.encode())
+        if not dpy:
+            raise HarnessError(f"cannot open X display {display}")
+        try:
+            self.errors.clear()
+            root, px, py = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+            width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+            if not x.XGetGeometry(dpy, window, ctypes.byref(root), ctypes.byref(px), ctypes.byref(py),
+                                  ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
+                                  ctypes.byref(depth)):
+                return None
+            image = x.XGetImage(dpy, window, 0, 0, width.value, height.value, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image or self.errors:
+                return None
+            try:
+                header = image.contents
+                if header.bits_per_pixel != 32 or header.byte_order != 0:  # 32-bit, LSBFirst
+                    return None
+                w, h, stride = header.width, header.height, header.bytes_per_line
+                raw = ctypes.string_at(header.data, stride * h)
+            finally:
+                x.XDestroyImage(image)
+            rgb = bytearray(w * h * 3)
+            for row in range(h):
+                line = raw[row * stride:row * stride + w * 4]
+                out = memoryview(rgb)[row * w * 3:(row + 1) * w * 3]
+                out[0::3], out[1::3], out[2::3] = line[2::4], line[1::4], line[0::4]
+            return Image(w, h, bytes(rgb))
         finally:
             x.XCloseDisplay(dpy)
 
@@ -643,6 +695,12 @@ class Bax:
             if image != seen:
                 seen = image
                 yield image
+
+    def grab(self):
+        """The window's pixels now, read straight from the X server, for a
+        test that must see a moment shorter than a screenshot takes; None
+        when the window is not there to be read."""
+        return xlib().grab(self.xserver.display, self.window())
 
     def wait_for_screen(self, condition, timeout, what):
         """The first screenshot that satisfies condition(image) and is seen

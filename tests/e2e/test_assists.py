@@ -91,10 +91,20 @@ class ClickSignTest(unittest.TestCase):
                 before = len(harness.tones(bax.samples()))
                 dials[0] = (dials[0] + 1) % 10
                 bax.key("Up")
-                pressed = time.monotonic()
+                # The sign comes with the frame that shows the turn and stays
+                # a fifth of a second: looked for straight from the X server
+                # until that frame, as a screenshot may take longer than that
+                # on a busy machine.
                 lit = False
-                while time.monotonic() - pressed < 0.18:
-                    lit = sign_lit(bax.screenshot()) or lit
+
+                def turned():
+                    nonlocal lit
+                    image = bax.grab()
+                    if image is None:
+                        return False
+                    lit = sign_lit(image) or lit
+                    return harness.read_dials(image) == dials
+                harness.wait_until(turned, 10, f"the dials to read {dials}", interval=0)
                 bax.wait_for_dials(dials)
                 harness.wait_until(lambda: not sign_lit(bax.screenshot()), 5, "the sign to go out")
                 # The click's sound has reached the device by now.
