@@ -2,11 +2,20 @@
 // The host keyboard as the machine's: one table per group of keys.
 
 #include "host/keys.h"
+#include "host/sdl_host.h"
+#include "host/settings.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "support/system.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -224,6 +233,45 @@ TEST(Keys, AltEnterIsTheHostsFullScreenSwitch) {
             EXPECT_EQ(bax::MachineKey(t.key), "") << t.what << " reached the game";
         }
     }
+}
+
+// The real host on an invisible display, a second idle: a key ends its
+// wait at once, one already there when it starts as well as one that comes
+// while it sleeps. Leaves with 0 when both did, 1 or 2 when one did not.
+void KeysEndTheRealHostsWait() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    bax::Settings settings;
+    settings.fast = true;
+    auto* host = new bax::SdlHost(settings);
+    pc98::AttachHost(*host);
+    const auto up = [] {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym = Us(SDL_SCANCODE_UP);
+        SDL_PushEvent(&event);
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+        const double idle = host->Now();
+        while (host->Now() < idle + 1.2) host->Wait(host->Now() + 0.3);
+        if (pass == 1) {
+            up();
+        } else {
+            std::thread([up] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                up();
+            }).detach();
+        }
+        const double start = host->Now();
+        host->Wait(start + 30);
+        if (host->Now() - start > 10 || ReadKey() != pc98::kKeyUp) std::_Exit(pass);
+    }
+    std::_Exit(0);
+}
+
+TEST(KeysDeathTest, AKeyEndsTheRealHostsWaitAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(KeysEndTheRealHostsWait(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
