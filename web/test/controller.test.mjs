@@ -34,9 +34,24 @@ function standIn() {
     buttons: Array.from({ length: 17 }, button),
   });
   window.testPads = [window.makeTestPad(0), null, null, null];
+  // Taps: a button pressed or a stick pushed for exactly one look of the
+  // page's, [pad, "button" or "axis", index, value].
+  window.testTaps = [];
+  const tapped = (pad) => {
+    const taps = window.testTaps.filter(([index]) => index === pad.index);
+    if (taps.length === 0) return pad;
+    window.testTaps = window.testTaps.filter(([index]) => index !== pad.index);
+    const buttons = pad.buttons.slice();
+    const axes = pad.axes.slice();
+    for (const [, kind, index, value] of taps) {
+      if (kind === "button") buttons[index] = { pressed: true, touched: true, value: 1 };
+      else axes[index] = value;
+    }
+    return { ...pad, buttons, axes };
+  };
   Object.defineProperty(Navigator.prototype, "getGamepads", {
     configurable: true,
-    value: () => window.testPads.slice(),
+    value: () => window.testPads.map((pad) => (pad ? tapped(pad) : pad)),
   });
 }
 
@@ -69,15 +84,17 @@ async function setAxis(page, pad, index, value) {
   await frames(page);
 }
 
-async function pressButton(page, pad, index) {
-  await setButton(page, pad, index, true);
-  await setButton(page, pad, index, false);
+// A press as short as the page can see: down at one of its looks and up at
+// the next, so that however slowly a busy machine repaints, no press lasts
+// the half second after which a held direction repeats.
+async function tap(page, pad, kind, index, value) {
+  await page.evaluate((tap) => window.testTaps.push(tap), [pad, kind, index, value]);
+  await page.waitForFunction(() => window.testTaps.length === 0, null, { polling: 10 });
+  await frames(page);
 }
 
-async function pushStick(page, pad, index, value) {
-  await setAxis(page, pad, index, value);
-  await setAxis(page, pad, index, 0);
-}
+const pressButton = (page, pad, index) => tap(page, pad, "button", index, 1);
+const pushStick = (page, pad, index, value) => tap(page, pad, "axis", index, value);
 
 async function plug(page, index, mapping = "standard") {
   await page.evaluate(
