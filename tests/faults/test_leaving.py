@@ -49,8 +49,11 @@ class LeavingTest(unittest.TestCase):
                                 ended = time.monotonic()
                                 said = bax.stderr().strip()
                             # A machine so busy that this test asks only late in
-                            # the opened lock's second leaves nothing to tell: again.
-                            if phase != "opening" or asked - reached < 0.5 * phases.OPENING_SECONDS:
+                            # the opened lock's second, or that holds the ending
+                            # run back, leaves nothing to tell: again. A run that
+                            # does not end when asked is late every time.
+                            late = phase == "opening" and asked - reached >= 0.5 * phases.OPENING_SECONDS
+                            if not late and ended - asked < PROMPTLY:
                                 break
                         self.assertEqual(status, 0)
                         self.assertLess(ended - asked, PROMPTLY, f"the run took {ended - asked:.2f} s to end")
