@@ -45,9 +45,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The folders put under test, and what in them is left alone: the picture's
 # DATA table is data (the picture tests compare it whole), and the real
-# program's main and the web page's host are not in the unit tests' program.
+# program's main and the web page's host are not in the unit tests' program,
+# nor is the Windows side of the host, which only the cross build compiles.
 FOLDERS = ["game", "platform", "host"]
-LEFT_ALONE = {"game/picture/lock_picture.cpp", "host/main.cpp"}
+LEFT_ALONE = {"game/picture/lock_picture.cpp", "host/main.cpp", "host/system_windows.cpp",
+              "host/system_windows.h"}
 LEFT_ALONE_FOLDERS = ("host/web/",)
 WEB_IN_UNIT_TESTS = {"host/web/browser_keys.cpp", "host/web/browser_keys.h"}
 
@@ -413,6 +415,8 @@ def main():
                              "reads and writes outside a table that the plain build lets pass")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     arguments = parser.parse_args()
+    # The tests are started from their own build folder.
+    arguments.build = os.path.abspath(arguments.build)
 
     mutants = all_mutants(arguments.only)
     if arguments.ids:
