@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -100,6 +101,97 @@ TEST(Assists, TheMarksGoOverTheComposedScreenAndNeverIntoTheMachines) {
     std::vector<std::uint32_t> frame = Composed(pc98::TheScreen());
     bax::DrawMarks({}, frame);
     EXPECT_EQ(frame, Composed(pc98::TheScreen()));
+}
+
+TEST(Assists, TheClickSignIsALoudspeakerEachSideOfTheLockFacingAway) {
+    // The right one, dot for dot: a magnet, a cone and two waves.
+    const std::vector<std::string> loudspeaker = {
+        "............#............",
+        "...........##............",
+        "..........###.......##...",
+        ".........####......###...",
+        "........#####.......###..",
+        ".......######........###.",
+        "......#######....#....##.",
+        "#############...###...###",
+        "#############....###..###",
+        "#############....###...##",
+        "#############.....##...##",
+        "#############.....##...##",
+        "#############.....##...##",
+        "#############.....##...##",
+        "#############....###...##",
+        "#############....###..###",
+        "#############...###...###",
+        "......#######....#....##.",
+        ".......######........###.",
+        "........#####.......###..",
+        ".........####......###...",
+        "..........###.......##...",
+        "...........##............",
+        "............#............",
+    };
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight, 0);
+    bax::DrawMarks({true, std::nullopt}, frame);
+    const auto lit = [&](int x, int y) { return frame[static_cast<std::size_t>(y) * pc98::kWidth + x] != 0; };
+
+    int top = pc98::kHeight, bottom = -1, left = pc98::kWidth, right = -1;
+    for (int y = 0; y < pc98::kHeight; ++y) {
+        for (int x = 0; x < pc98::kWidth; ++x) {
+            // The left sign is the right one's mirror about the screen's middle.
+            ASSERT_EQ(lit(x, y), lit(pc98::kWidth - 1 - x, y)) << x << "," << y;
+            if (x < pc98::kWidth / 2 || !lit(x, y)) continue;
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    ASSERT_GE(right, left) << "no sign";
+    std::vector<std::string> drawn;
+    for (int y = top; y <= bottom; ++y) {
+        std::string row;
+        for (int x = left; x <= right; ++x) row += lit(x, y) ? '#' : '.';
+        drawn.push_back(row);
+    }
+    EXPECT_EQ(drawn, loudspeaker);
+    // Level with the dials: its middle is the middle of the digits' text row, dots 224 to 239.
+    EXPECT_EQ(top + bottom + 1, 224 + 240);
+}
+
+// A bar under cells at the screen's edges, in a frame with dots of other
+// memory either side: only the part on the screen is drawn, and nothing
+// beyond the edge comes round on the next line or outside the frame.
+TEST(Assists, AMarkAtTheScreensEdgeIsCutThere) {
+    constexpr int kWidth = pc98::kWidth, kHeight = pc98::kHeight;
+    constexpr std::size_t kGuard = 64;
+    struct Case {
+        const char* what;
+        bax::TextCells cells;
+        int x0, x1, y0, y1;  // the dots drawn, x0 <= x < x1, y0 <= y < y1
+    };
+    const Case cases[] = {
+        {"top left", {0, 1, 2}, 0, 16, 0, 3},
+        {"left of the screen", {1, 0, 2}, 0, 8, 16, 19},
+        {"right of the screen", {5, 80, 2}, 632, 640, 80, 83},
+        {"below the screen", {25, 1, 2}, 0, 0, 0, 0},
+        {"bottom right", {24, 80, 1}, 632, 640, 384, 387},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> memory(kGuard + static_cast<std::size_t>(kWidth) * kHeight + kGuard, 0);
+        const std::span<std::uint32_t> frame(memory.data() + kGuard, static_cast<std::size_t>(kWidth) * kHeight);
+        bax::DrawMarks({false, c.cells}, frame);
+        for (std::size_t i = 0; i < kGuard; ++i) {
+            ASSERT_EQ(memory[i], 0u) << "before the frame";
+            ASSERT_EQ(memory[memory.size() - 1 - i], 0u) << "after the frame";
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                ASSERT_EQ(frame[static_cast<std::size_t>(y) * kWidth + x], inside ? bax::kSelectedColour : 0u)
+                    << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(Assists, TheScreenshotKeySavesTheMachinesDotsWithoutTheMarks) {

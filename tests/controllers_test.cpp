@@ -197,6 +197,12 @@ TEST(Controllers, AHeldDirectionRepeatsUntilLetGoOrUnplugged) {
 }
 
 TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
+    // The joysticks stay up whatever the controllers do, so that the ones
+    // plugged in here outlive the controllers' close at the end.
+    struct Joysticks {
+        Joysticks() { SDL_InitSubSystem(SDL_INIT_JOYSTICK); }
+        ~Joysticks() { SDL_QuitSubSystem(SDL_INIT_JOYSTICK); }
+    } joysticks;
     Fixture fixture;
     VirtualController first("first");
     fixture.Pump();
@@ -226,6 +232,10 @@ TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
     third.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
     fixture.Pump();
     EXPECT_EQ(fixture.Keys(), "down");
+    // Closed as the host closes them at its end, none is kept, and the
+    // close of its destructor finds nothing to let go a second time.
+    fixture.controllers.Close();
+    EXPECT_EQ(fixture.controllers.Count(), 0);
 }
 
 // The real host, in a process of its own with an invisible window and no

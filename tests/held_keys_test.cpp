@@ -204,6 +204,7 @@ TEST(HeldKeys, AStickCountsPastHalfWayAndLetsGoOnlyUnderThreeEighths) {
         {-0.5, true},  {-0.4, true},   // half way exactly presses; back to 0.4 still holds
         {1.0, true},   {-0.4, false},  // straight from one side to just past the middle: let go
         {-1.0, true},  {0.4, false},
+        {1.0, true},   {0.375, true},  // three eighths exactly is not yet under them
     };
     for (const auto& [value, down] : across) {
         now += 0.1;

@@ -4,6 +4,7 @@
 
 #include "host/png_image.h"
 #include "host/screenshot.h"
+#include "host/system.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "support/files.h"
@@ -158,6 +159,10 @@ TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesOneLineAndNoFile) {
         EXPECT_FALSE(shot.saved);
         EXPECT_TRUE(shot.line.starts_with("bax: cannot save a screenshot in " + c.where + " ("))
             << shot.line;
+        // The reason is the system's, as it gives it for the picture's name.
+        const std::string why = bax::sys::CreateNewFile(bax::sys::PathIn(c.where, "bax-0001.png")).why;
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(shot.line, "bax: cannot save a screenshot in " + c.where + " (" + why + ")");
         EXPECT_EQ(shot.line.find('\n'), std::string::npos);
     }
     EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"a-file", "read-only"}));

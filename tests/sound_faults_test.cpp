@@ -59,15 +59,20 @@ TEST(SoundFault, WithoutADeviceOneLineAndTheClockDrainsTheQueueInRealTime) {
         sound.Open(100.0);
         const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
         ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_TRUE(lines[0].starts_with("bax: ")) << lines[0];
         EXPECT_NE(lines[0].find("silent"), std::string::npos) << lines[0];
         EXPECT_FALSE(sound.Playing());
 
         const double length = QueueTones();
         ASSERT_GT(length, 1.0);
-        // Halfway through, the clock has played half: the queue is not empty.
-        sound.Advance(100.0 + length / 2);
-        EXPECT_GT(pc98::TheBeeper().Waiting(), 0);
-        EXPECT_LT(pc98::TheBeeper().SecondsLeft(pc98::kQueueParts), length / 2 + 0.05);
+        // A quarter at a time, the clock plays what the time gone allows, no
+        // less and no more: the queue is not empty before its end.
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            SCOPED_TRACE(quarter);
+            sound.Advance(100.0 + length * quarter / 4);
+            EXPECT_GT(pc98::TheBeeper().Waiting(), 0);
+            EXPECT_NEAR(pc98::TheBeeper().SecondsLeft(pc98::kQueueParts), length * (4 - quarter) / 4, 0.05);
+        }
         // A moment past its end, it is.
         sound.Advance(100.0 + length + 0.01);
         EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
@@ -84,13 +89,25 @@ TEST(SoundFault, ALostDeviceIsReportedOnceAndOnlyWhenItIsOurs) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(sound.Playing());
 
-    // SDL numbers its devices from 1 or 2; every other device's removal is
-    // none of ours, and ours is said once.
+    // SDL numbers its devices from 1 or 2: ours is the one playing. Every
+    // other device's removal is none of ours, and ours is said once.
+    SDL_AudioDeviceID ours = 0;
+    for (SDL_AudioDeviceID device = 1; device <= 64; ++device) {
+        if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING) ours = device;
+    }
+    ASSERT_NE(ours, 0u);
+    testing::internal::CaptureStderr();
+    for (SDL_AudioDeviceID device = 1; device <= 64; ++device) {
+        if (device != ours) sound.DeviceRemoved(device, 5.0);
+    }
+    EXPECT_TRUE(sound.Playing()) << "another device's removal silenced ours";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     testing::internal::CaptureStderr();
     for (SDL_AudioDeviceID device = 1; device <= 64; ++device) sound.DeviceRemoved(device, 5.0);
     for (SDL_AudioDeviceID device = 1; device <= 64; ++device) sound.DeviceRemoved(device, 5.0);
     const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].starts_with("bax: ")) << lines[0];
     EXPECT_NE(lines[0].find("silent"), std::string::npos) << lines[0];
     EXPECT_FALSE(sound.Playing());
 

@@ -188,6 +188,12 @@ TEST(BrowserKeys, OlderBrowsersNamesAndUnknownKeys) {
         {"F1", "F1x", ""},
         {"NumpadA", "", ""},
         {"Numpad:", "", ""},
+        // Codes and names that only look like a key's: the characters either side of the range.
+        {"Key1", "", ""},
+        {"Key[", "", ""},
+        {"Digit/", "", ""},
+        {"Digit:", "", ""},
+        {"F1", "F:", ""},
     };
     for (const Case& c : cases) {
         bax::BrowserKey key;
@@ -215,6 +221,7 @@ TEST(BrowserKeys, KeysThePageKeepsFromTheBrowser) {
         {"ArrowLeft", "Left", true},        {"ArrowRight", "Right", true},
         {"PageUp", "PageUp", true},         {"End", "End", true},
         {"Space", "Spacebar", true},        {"", "", false},
+        {"", " ", true},  // a browser that gives no code
     };
     for (const Case& c : cases) {
         bax::BrowserKey key;
