@@ -80,6 +80,7 @@ TEST(Clock, PacedStepsTakeTheirTimeAndUnpacedOnesNone) {
     for (int i = 0; i < 1000; ++i) EmptyLoopPass();
     EXPECT_NEAR(host.now, 1.0, 0.01);
     EXPECT_GT(host.waits, 10);  // the host had the screen and the keys meanwhile
+    EXPECT_LE(host.waits, 250);  // but in slices of 4 ms or more, not a wake-up every step
 }
 
 TEST(Keyboard, KeysComeOutInOrderAndNoneIsLost) {
@@ -188,6 +189,32 @@ TEST(Text, ToIntegerRoundsToNearestTiesToEven) {
         {-2147483648.0f, std::numeric_limits<std::int32_t>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(ToInteger(c.value), c.integer) << c.value;
+}
+
+TEST(Machine, ResetPutsItBackAsAtPowerOn) {
+    TestHost host;
+    // A run that got somewhere: a screen shown, a key typed ahead, a tone in
+    // the background, the generator seeded and the DATA half read.
+    DrawBox(0, 0, 10, 10, 7);
+    host.Wait(host.now);
+    const std::uint64_t shown = pc98::TheScreen().version;
+    pc98::PushKey("x");
+    PlayTones("mb c");
+    SeedRandom(43200.0);
+    pc98::RestoreData("10 DATA 1 , 2\n");
+    ReadDataValue();
+
+    pc98::ResetMachine();
+    // The count of screens goes on, so a host never takes the blank one for
+    // a screen it has already shown.
+    EXPECT_GT(pc98::TheScreen().version, shown);
+    EXPECT_EQ(pc98::TheScreen().Pixel(5, 5), 0);
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
+    EXPECT_EQ(pc98::RandomState(), pc98::kRandomStart);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunUntilEnd([] { ReadDataValue(); }), pc98::kErrorStatus) << "no DATA until one is restored";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DATAが足りません(ERR=4)\n");
 }
 
 TEST(EndOfRun, SilencesDarkensAndLeavesTheText) {

@@ -143,6 +143,12 @@ TEST_F(Tones, ForegroundWaitsUntilItsNotesHaveSounded) {
     EXPECT_LT(host.now, length + 0.02);
     // One wait for the whole phrase, not one every few milliseconds.
     EXPECT_LE(host.waits, 3);
+
+    // A string of a single part waits for it just the same.
+    const double start = host.now;
+    PlayTones("r64");
+    EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
+    EXPECT_GE(host.now, start + SamplesFor(18) / 48000.0);
 }
 
 TEST_F(Tones, ForegroundAlsoWaitsForWhatTheBackgroundLeftQueued) {
