@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -162,13 +163,15 @@ TEST(Text, FullWidthTextReplacesWhatHasAFullWidthForm) {
 }
 
 TEST(Text, ParseNumberReadsTheNumberAtTheStart) {
-    struct Case { const char* text; float value; } cases[] = {
+    struct Case { std::string_view text; float value; } cases[] = {
         {"", 0}, {"7", 7}, {"0", 0}, {"A", 0}, {" ", 0}, {"-", 0}, {".", 0},
         {"-123", -123}, {"12x", 12}, {"  42", 42}, {"1.5", 1.5f}, {"2E3", 2000}, {"\x82\x4f", 0},
         {"05", 5}, {"+5", 5}, {"0x10", 0}, {"1x5", 1},
         // The exponent: E or D, either case, with or without its sign; a sign alone is none.
         {"1e3", 1000}, {"1D3", 1000}, {"1d3", 1000}, {"1E+2", 100}, {"1E-2", 0.01f}, {"1E+", 1}, {"1E", 1},
         {"340282346638528859811704183484516925440", 3.4028234663852886e38f},  // the largest single
+        // A text cut from a longer one ends its number, though digits follow it in memory.
+        {std::string_view("12", 1), 1}, {std::string_view("1.55", 3), 1.5f}, {std::string_view("1E23", 3), 100},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -137,6 +138,29 @@ TEST_F(ScreenTest, EveryByteIsACharacterAndOnlyValidPairsAreFullWidth) {
         for (std::size_t i = 0; i < c.cells.size(); ++i)
             EXPECT_EQ(s.At(3, 10 + static_cast<int>(i)), c.cells[i]) << "cell " << i;
         ExpectCursor(3, 10 + static_cast<int>(c.cells.size()));
+    }
+    // A text that ends on a lead byte ends there, though a trail byte follows it in memory.
+    ClearScreen(2);
+    WriteText(std::string_view(kKanji).substr(0, 1));
+    EXPECT_EQ(s.At(1, 1), single(0x88));
+    ExpectCursor(1, 2);
+}
+
+TEST_F(ScreenTest, AStrayCursorWritesInsideTheWindow) {
+    // A cursor set behind the services' backs starts from the nearest cell of
+    // the window, never from a row or a column before the first.
+    struct Case {
+        int row, column;
+        int atRow, atColumn;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 1, 1}, {-5, 40, 1, 40}, {7, -3, 7, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        ClearScreen(2);
+        s.row = c.row;
+        s.column = c.column;
+        WriteText("A");
+        EXPECT_EQ(s.At(c.atRow, c.atColumn).code, 'A');
+        ExpectCursor(c.atRow, c.atColumn + 1);
     }
 }
 
@@ -552,8 +576,9 @@ TEST_F(ScreenTest, ImageServicesRefuseWhatTheyCannotDo) {
         {"put: header claims more rows", [&] { PutImage(0, 0, tooTall, 0); }, kIllegal},
         {"put: header claims a row more than the table holds", [&] { PutImage(0, 0, aRowShort, 0); }, kIllegal},
         {"put: header claims the largest image", [&] { PutImage(0, 0, huge, 0); }, kIllegal},
-        {"put: width 0", [&] { PutImage(0, 0, noWidth, 0); }, kIllegal},
-        {"put: height 0", [&] { PutImage(0, 0, noHeight, 0); }, kIllegal},
+        // Away from the corner, where no other check refuses them.
+        {"put: width 0", [&] { PutImage(5, 5, noWidth, 0); }, kIllegal},
+        {"put: height 0", [&] { PutImage(5, 5, noHeight, 0); }, kIllegal},
         {"put: empty table", [&] { PutImage(0, 0, empty, 0); }, kIllegal},
         {"put: code -1", [&] { PutImage(0, 0, image, -1); }, kIllegal},
         {"put: code 5", [&] { PutImage(0, 0, image, 5); }, kIllegal},
@@ -703,9 +728,13 @@ TEST_F(ComposeTest, TheFunctionKeyLineShowsOnlyWhenSwitchedOn) {
         for (int x = 0; x < 640; ++x) ASSERT_EQ(At(x, y), 0u) << x << "," << y;
     s.functionKeyLine = true;
     pc98::Compose(s, out);
-    // Ten labels of six cells lit in reverse video, two groups of five.
+    // Ten labels of six cells lit in reverse video, two groups of five, in
+    // white: the colour the console's blank cells were written in.
     std::string labels;
-    for (int column = 1; column <= 80; ++column) labels += At((column - 1) * 8 + 7, 384) != 0 ? '#' : '.';
+    for (int column = 1; column <= 80; ++column) {
+        const std::uint32_t dot = At((column - 1) * 8 + 7, 384);
+        labels += dot == 0xFFFFFF ? '#' : dot == 0 ? '.' : '?';
+    }
     EXPECT_EQ(labels,
               ".######.######.######.######.######.....######.######.######.######.######......");
 }
