@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -185,6 +186,13 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
             EXPECT_EQ(r.warnings[0], "bax: " + kPath + ":3: " + c.warning) << '"' << c.line << '"';
         }
     }
+    // A name as long as a terminal's line is shown whole; a longer one cut short there.
+    for (const std::size_t length : {80u, 81u}) {
+        const Result r = ReadWithFile(std::string(length, 'n') + " = 1\n");
+        ASSERT_EQ(r.warnings.size(), 1u) << length;
+        EXPECT_EQ(r.warnings[0], "bax: " + kPath + ":1: no setting is called \"" + std::string(80, 'n') +
+                                     (length > 80 ? "..." : "") + "\"; ignoring the line");
+    }
 }
 
 TEST(SettingsFile, AWholeFileCountsItsLinesAndTheLastOfASettingWins) {
@@ -230,6 +238,8 @@ TEST(SettingsFile, TheEnvironmentWinsOverTheFile) {
         {"a good variable over a bad line", "scale = 30\n", {{"BAX_SCALE", "4"}}, 4, false,
          {"bax: " + kPath + ":1: \"scale = 30\" is not a whole number from 1 to 8; using 2"}},
         {"a variable without the file's setting", "", {{"BAX_HOLD", "1"}}, 2, true, {}},
+        {"a bad variable leaves the file's switch", "hold = 1\n", {{"BAX_HOLD", "yes"}}, 2, true,
+         {"bax: BAX_HOLD=\"yes\" is neither 0 nor 1; using 1"}},
     };
     for (const Case& c : cases) {
         const Result r = ReadWithFile(c.file, c.environment);
@@ -319,13 +329,25 @@ TEST(SettingsFile, ReadFromDisk) {
         std::vector<std::string> said;
         EXPECT_FALSE(bax::LoadSettingsFile((folder / "loop-a.conf").string(), said));
         ASSERT_EQ(said.size(), 1u);
-        EXPECT_EQ(said[0].rfind("bax: cannot read the settings file " + (folder / "loop-a.conf").string() + " (", 0), 0u)
-            << said[0];
+        EXPECT_EQ(said[0], "bax: cannot read the settings file " + (folder / "loop-a.conf").string() + " (" +
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels).message() + ")");
     }
     EXPECT_EQ(warnings[0], "bax: the settings file " + (folder / "folder.conf").string() +
                                " is not a file; not reading it");
     EXPECT_EQ(warnings[1], "bax: the settings file " + (folder / "large.conf").string() +
                                " is larger than 64 KiB; not reading it");
+
+    // 64 KiB is read; a byte more is not.
+    for (const std::size_t size : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
+        {
+            std::ofstream out(folder / "edge.conf", std::ios::binary);
+            out << std::string(size, '#');
+        }
+        std::vector<std::string> said;
+        EXPECT_EQ(bax::LoadSettingsFile((folder / "edge.conf").string(), said).has_value(), size == 64 * 1024)
+            << size;
+        EXPECT_EQ(said.size(), size == 64 * 1024 ? 0u : 1u) << size;
+    }
 }
 
 }  // namespace

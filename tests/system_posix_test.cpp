@@ -3,7 +3,9 @@
 // of the terminal; and the machine's full-width forms held against the C
 // library's own JIS tables, which only this side has.
 
+#include "host/screenshot.h"
 #include "host/system.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -11,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -132,6 +137,26 @@ TEST(EndRequests, AHangUpIsNoticedUnlessIgnored) {
     std::raise(SIGHUP);
     EXPECT_TRUE(bax::sys::EndRequested());
     sigaction(SIGHUP, &old, nullptr);
+}
+
+// A disk that fills while the picture is written (here a limit on the size
+// of any file the tests write, for a moment): no half-written picture is
+// left under a name of ours, and the line says why.
+TEST(Screenshot, AFullDiskLeavesNoHalfWrittenPicture) {
+    const TempFolder folder;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(shot.saved);
+    EXPECT_EQ(shot.line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
+                             std::strerror(EFBIG) + ")");
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 // `text` through the C library's converter from one encoding to another;
