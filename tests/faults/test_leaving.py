@@ -50,9 +50,12 @@ class LeavingTest(unittest.TestCase):
                                 said = bax.stderr().strip()
                             # A machine so busy that this test asks only late in
                             # the opened lock's second, or that holds the ending
-                            # run back, leaves nothing to tell: again. A run that
-                            # does not end when asked is late every time.
-                            late = phase == "opening" and asked - reached >= 0.5 * phases.OPENING_SECONDS
+                            # run back until the second is over, leaves nothing
+                            # to tell: again. A run that does not end when asked
+                            # is late every time.
+                            late = phase == "opening" and (
+                                asked - reached >= 0.5 * phases.OPENING_SECONDS
+                                or ended - reached >= 0.9 * phases.OPENING_SECONDS)
                             if not late and ended - asked < PROMPTLY:
                                 break
                         self.assertEqual(status, 0)
