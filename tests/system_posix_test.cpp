@@ -8,21 +8,28 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "support/files.h"
+#include "support/system.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -65,6 +72,11 @@ TEST(PicturesFolder, FirstExistingOfTheDesktopsChoices) {
          h + "/Pictures"},
         {"a file with a relative path", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"Bilder\"\n", nullptr,
          h + "/Pictures"},
+        {"a tab before the name", {{"HOME", "@H"}}, "\tXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr,
+         h + "/Bilder"},
+        {"the home itself", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME\"\n", nullptr, h},
+        {"a last line left open after a backslash", {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\", nullptr, h + "/Bilder"},
         {"~/Pictures", {{"HOME", "@H"}}, nullptr, nullptr, h + "/Pictures"},
         {"no home", {}, nullptr, nullptr, "."},
         {"a home without Pictures", {{"HOME", "@H/shots"}}, nullptr, nullptr, "."},
@@ -117,6 +129,113 @@ TEST(SettingsFolder, InTheConfigHome) {
                   }),
                   c.folder);
     }
+}
+
+// The combination's words: what follows the program's name, however many.
+TEST(StartProgram, TheArgumentsAfterTheProgramsName) {
+    char name[] = "bax", first[] = "1234", second[] = "";
+    char* argv[] = {name, first, second, nullptr};
+    EXPECT_EQ(bax::sys::StartProgram(3, argv), (std::vector<std::string>{"1234", ""}));
+    EXPECT_EQ(bax::sys::StartProgram(1, argv), std::vector<std::string>{});
+    // Started with no name at all, as a program may be.
+    char* nothing[] = {nullptr};
+    EXPECT_EQ(bax::sys::StartProgram(0, nothing), std::vector<std::string>{});
+}
+
+// What SDL says while it starts is held back, every byte of it however
+// written, and stderr is the program's own again afterwards.
+TEST(HeldStderr, TakesWhatIsWrittenAndPutsStderrBack) {
+    const std::string said = "SDL's noise\n";
+    const std::string noise(3 * 512 + 1 - said.size(), '.');  // with it, a byte past three reads
+    testing::internal::CaptureStderr();
+    std::string held;
+    {
+        bax::sys::HeldStderr hold;
+        std::fputs(said.c_str(), stderr);
+        EXPECT_EQ(write(STDERR_FILENO, noise.data(), noise.size()), static_cast<ssize_t>(noise.size()));
+        held = hold.Release();
+    }
+    std::fputs("after\n", stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after\n");
+    EXPECT_EQ(held, said + noise);
+}
+
+// ALSA's own complaints (a screenful on a computer without a sound card)
+// are kept off stderr once SDL has loaded it.
+TEST(QuietSoundLibraries, AlsasComplaintsAreKeptOffStderr) {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW);
+    if (alsa == nullptr) GTEST_SKIP() << "no ALSA here";
+    using Open = int (*)(void**, const char*, int, int);
+    const auto open = reinterpret_cast<Open>(dlsym(alsa, "snd_pcm_open"));
+    using SetHandler = int (*)(void*);
+    const auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(setHandler, nullptr);
+    setHandler(nullptr);  // ALSA's own, whatever ran before
+    bax::sys::QuietSoundLibraries();
+    void* pcm = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_LT(open(&pcm, "bax-no-such-device", 0, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setHandler(nullptr);
+    dlclose(alsa);
+}
+
+// Wayland is left out only where it cannot be reached: no XDG_RUNTIME_DIR
+// and no absolute WAYLAND_DISPLAY.
+TEST(VideoDrivers, WaylandOnlyWhereItCanBeReached) {
+    const struct {
+        const char* runtime;
+        const char* wayland;
+        const char* drivers;
+    } cases[] = {
+        {"/run/user/1000", nullptr, nullptr},
+        {"/run/user/1000", "wayland-0", nullptr},
+        {nullptr, "/run/wayland-1", nullptr},
+        {"", "/tmp/w", nullptr},
+        {nullptr, nullptr, "x11,kmsdrm,offscreen"},
+        {"", nullptr, "x11,kmsdrm,offscreen"},
+        {nullptr, "wayland-0", "x11,kmsdrm,offscreen"},
+        {nullptr, "", "x11,kmsdrm,offscreen"},
+    };
+    for (const auto& c : cases) {
+        const Environment environment{{"XDG_RUNTIME_DIR", c.runtime}, {"WAYLAND_DISPLAY", c.wayland}};
+        const char* drivers = bax::sys::VideoDriversToTry();
+        EXPECT_EQ(drivers == nullptr ? "(SDL's choice)" : std::string(drivers),
+                  c.drivers == nullptr ? "(SDL's choice)" : std::string(c.drivers))
+            << (c.runtime ? c.runtime : "unset") << ", " << (c.wayland ? c.wayland : "unset");
+    }
+}
+
+// Without a file to hold it in (no descriptor left for one), stderr is
+// left as it was, and so is every other file of the program.
+void HoldStderrWithNoFileToHoldItIn() {
+    struct stat before {};
+    fstat(STDERR_FILENO, &before);
+    const int inBefore = fcntl(STDIN_FILENO, F_GETFD);
+    const int lowest = open("/dev/null", O_RDONLY);
+    close(lowest);
+    rlimit old{};
+    getrlimit(RLIMIT_NOFILE, &old);
+    rlimit none = old;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    setrlimit(RLIMIT_NOFILE, &none);
+    std::string held;
+    {
+        bax::sys::HeldStderr hold;
+        held = hold.Release();
+    }
+    setrlimit(RLIMIT_NOFILE, &old);
+    struct stat after {};
+    fstat(STDERR_FILENO, &after);
+    const bool same = before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
+                      fcntl(STDIN_FILENO, F_GETFD) == inBefore;
+    std::_Exit(same && held.empty() ? 0 : 1);
+}
+
+TEST(HeldStderrDeathTest, WithNoFileToHoldItInNothingIsMoved) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HoldStderrWithNoFileToHoldItIn(), testing::ExitedWithCode(0), "");
 }
 
 // A hang-up ends the run, unless it was ignored when the game started (nohup).

@@ -82,6 +82,8 @@ TEST(LineFile, EmptiedWhenOpenedAndWrittenLineByLine) {
     }
     EXPECT_EQ(Contents(path), "key 1\nsound 2\n");
 
+    // Never opened, it is no file: not even the program's first, standard input.
+    EXPECT_FALSE(bax::sys::LineFile().IsOpen());
     bax::sys::LineFile nowhere;
     EXPECT_FALSE(nowhere.Open((folder / "missing/trace").c_str()));
     EXPECT_FALSE(nowhere.IsOpen());
