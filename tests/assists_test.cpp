@@ -282,6 +282,7 @@ TEST(WindowFit, TheScreenAtTheLargestWholeScaleOrSmallerStillWhole) {
         {639, 399, {0, 0, 638, 399}},
         {639, 400, {0, 0, 639, 399}},
         {1, 1, {0, 0, 1, 0}},
+        {640, 0, {320, 0, 0, 0}},  // a window folded away to its title
         {0, 0, {0, 0, 0, 0}},
         {-5, 10, {0, 5, 0, 0}},
     };
@@ -311,6 +312,7 @@ TEST(WindowFit, AScaleTooLargeForTheDesktopIsMadeSmallerWithAWordWhenAskedFor) {
          "using scale 2, the largest that fits"},
         {1, true, 600, 300, 1, ""},
         {1, true, 1920, 1080, 1, ""},  // the smallest, though a larger one would fit
+        {0, false, 1920, 1080, 1, ""},  // never less than the smallest
     };
     for (const Case& c : cases) {
         const bax::ScaleChoice choice = bax::FitScale(c.asked, c.playerAsked, c.width, c.height);

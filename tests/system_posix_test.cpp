@@ -131,6 +131,25 @@ TEST(SettingsFolder, InTheConfigHome) {
     }
 }
 
+// The files the host makes (pictures, the trace) are the player's to
+// write and everyone's to read, and nobody's to run.
+TEST(Files, MadeReadableByAllAndWritableByTheOwner) {
+    const TempFolder folder;
+    const mode_t old = umask(022);
+    const bax::sys::NewFile made = bax::sys::CreateNewFile(folder / "shot.png");
+    bax::sys::LineFile trace;
+    const bool opened = trace.Open((folder / "trace").c_str());
+    umask(old);
+    ASSERT_NE(made.file, nullptr) << made.why;
+    std::fclose(made.file);
+    ASSERT_TRUE(opened);
+    for (const char* name : {"shot.png", "trace"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((folder / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u) << name;
+    }
+}
+
 // The combination's words: what follows the program's name, however many.
 TEST(StartProgram, TheArgumentsAfterTheProgramsName) {
     char name[] = "bax", first[] = "1234", second[] = "";

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -110,6 +111,24 @@ TEST(Clocks, TheTimeOfDayAndAClockThatNeverStepsBack) {
     if (before <= after) {
         EXPECT_GE(seconds(day), before);
         EXPECT_LE(seconds(day), after);
+    }
+
+    // The hundredths are the clock's, read away from the turn of a second.
+    for (int tries = 0; tries < 100; ++tries) {
+        using namespace std::chrono;
+        const auto millisecond = [](system_clock::time_point when) {
+            return duration_cast<milliseconds>(when.time_since_epoch()).count() % 1000;
+        };
+        const auto early = system_clock::now();
+        const pc98::TimeOfDay now = bax::sys::LocalTimeOfDay();
+        const auto late = system_clock::now();
+        if (millisecond(early) < 200 || millisecond(late) < millisecond(early)) {
+            std::this_thread::sleep_for(milliseconds(50));
+            continue;
+        }
+        EXPECT_GE(now.hundredths, millisecond(early) / 10);
+        EXPECT_LE(now.hundredths, millisecond(late) / 10);
+        break;
     }
 
     const std::int64_t first = bax::sys::MonotonicNanoseconds();
