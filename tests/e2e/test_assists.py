@@ -69,8 +69,15 @@ class ClickSignTest(unittest.TestCase):
         with harness.XServer() as x, harness.Bax(x, env={"BAX_SHOW_CLICK": "1"}) as bax:
             # The title's eight clicks: the sign seen lit and out again while
             # the brackets close in, and nothing else on the screen changed.
+            # Looked for straight from the X server: the sign is out for only
+            # a twentieth of a second between two clicks, and a screenshot may
+            # take longer than the whole title on a busy machine.
             states = []
-            for image in bax.changed_screens(30):
+            end = time.monotonic() + 30
+            while time.monotonic() < end:
+                image = bax.grab()
+                if image is None:
+                    continue
                 if harness.title_step(image) is None:
                     if None not in harness.read_dials(image):
                         break
