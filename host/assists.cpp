@@ -53,7 +53,12 @@ void DrawMarks(const Marks& marks, std::span<std::uint32_t> frame) {
     }
 }
 
-void ClickSign::Follow(double now, double toneLeft) {
+void ClickSign::Follow(double now, double toneLeft, bool begun) {
+    // A host that a busy machine held up may look only after the beeper has
+    // sounded all of a click it never saw queued: the click lights the sign
+    // all the same. One it saw queued lit the sign then.
+    if (begun && !sawTone_) until_ = std::max(until_, now + kClickSignSeconds);
+    sawTone_ = toneLeft > 0;
     if (toneLeft <= 0) return;
     const double end = now + toneLeft;
     // The end moves on only when the beeper has a tone it did not have

@@ -62,8 +62,9 @@ inline constexpr double kClickSignSeconds = 0.2;
 
 class ClickSign {
 public:
-    // At `now`, the beeper has `toneLeft` seconds of tone still to sound.
-    void Follow(double now, double toneLeft);
+    // At `now`, the beeper has `toneLeft` seconds of tone still to sound;
+    // `begun`: a tone began since the last look, though it may be over.
+    void Follow(double now, double toneLeft, bool begun = false);
     bool Lit(double now) const { return now < until_; }
     // When the sign goes out; minus infinity once it has.
     double Until() const { return until_; }
@@ -71,6 +72,7 @@ public:
 private:
     double until_ = -std::numeric_limits<double>::infinity();
     double toneEnd_ = -std::numeric_limits<double>::infinity();
+    bool sawTone_ = false;  // the last look found a tone still to sound
 };
 
 }  // namespace bax

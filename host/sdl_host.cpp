@@ -273,7 +273,10 @@ void SdlHost::Leave() {
 Marks SdlHost::CurrentMarks(double now) {
     Marks marks;
     if (showClick_) {
-        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft());
+        const std::vector<pc98::TonePart> sounded = pc98::TheBeeper().TakeHistory();
+        const bool begun = std::any_of(sounded.begin(), sounded.end(),
+                                       [](const pc98::TonePart& part) { return part.frequency > 0; });
+        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft(), begun);
         marks.click = clickSign_.Lit(now);
     }
     if (selectedCells_) marks.selected = selectedCells_();

@@ -228,6 +228,7 @@ TEST(ClickSign, LightsWhileTheBeeperSoundsAndLongEnoughToBeSeen) {
         double now;
         double toneLeft;  // what the beeper says at that moment
         bool lit;
+        bool begun = false;  // a tone began to sound since the last look
     };
     const double click = 0.0566;  // the click's two tones and the silence between
     const Step steps[] = {
@@ -252,10 +253,18 @@ TEST(ClickSign, LightsWhileTheBeeperSoundsAndLongEnoughToBeSeen) {
         {6.0, click, true},
         {6.005, click - 0.005 + 0.0107, true},
         {6.2, 0, false},
+        // A host held up past a whole click sees it only as begun and over: lit all the same.
+        {7.0, 0, true, true},
+        {7.199, 0, true},
+        {7.201, 0, false},
+        // A click seen queued, its tones seen begun a look later: lit from the first look alone.
+        {8.0, click, true},
+        {8.1, 0, true, true},
+        {8.201, 0, false},
     };
     bax::ClickSign sign;
     for (const Step& step : steps) {
-        sign.Follow(step.now, step.toneLeft);
+        sign.Follow(step.now, step.toneLeft, step.begun);
         EXPECT_EQ(sign.Lit(step.now), step.lit) << "at " << step.now;
         if (step.lit) {
             EXPECT_GT(sign.Until(), step.now);

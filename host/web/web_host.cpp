@@ -222,9 +222,10 @@ void WebHost::Present(const Marks& marks) {
 Marks WebHost::CurrentMarks(double now) {
     Marks marks;
     if (assists_.showClick) {
-        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft());
+        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft(), toneBegun_);
         marks.click = clickSign_.Lit(now);
     }
+    toneBegun_ = false;
     if (assists_.showSelected && selectedCells_) marks.selected = selectedCells_();
     return marks;
 }
@@ -283,7 +284,10 @@ double WebHost::FeedSound(double now) {
 void WebHost::CountTones() {
     int begun = 0;
     for (const pc98::TonePart& part : pc98::TheBeeper().TakeHistory()) begun += part.frequency > 0;
-    if (begun > 0) bax_tones_begun(begun);
+    if (begun > 0) {
+        bax_tones_begun(begun);
+        toneBegun_ = true;
+    }
 }
 
 void WebHost::AdvanceSilentBeeper(double now, double lag) {

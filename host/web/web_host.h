@@ -78,6 +78,7 @@ private:
     std::vector<std::uint32_t> pixels_;  // as the canvas takes them
     std::uint64_t shownVersion_ = 0;
     bool shownOnce_ = false;
+    bool toneBegun_ = false;  // since the click's sign last looked
     Marks shownMarks_;
     bool keyArrived_ = false;
 
