@@ -4,6 +4,7 @@
 // library's own JIS tables, which only this side has.
 
 #include "host/screenshot.h"
+#include "host/settings.h"
 #include "host/system.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -150,6 +151,27 @@ TEST(Files, MadeReadableByAllAndWritableByTheOwner) {
     }
 }
 
+// A settings file that is there but cannot be opened (no descriptor left
+// for it, which even the superuser meets): one line with the system's reason.
+TEST(SettingsFileOnDisk, OneThatCannotBeOpenedIsOneLineWithTheReason) {
+    const TempFolder folder;
+    const std::string path = folder / "bax.conf";
+    Write(path, "scale = 3\n");
+    const int lowest = open("/dev/null", O_RDONLY);
+    close(lowest);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::vector<std::string> warnings;
+    const bool read = bax::LoadSettingsFile(path, warnings).has_value();
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(warnings, std::vector<std::string>{"bax: cannot read the settings file " + path + " (" +
+                                                 std::strerror(EMFILE) + ")"});
+}
+
 // The combination's words: what follows the program's name, however many.
 TEST(StartProgram, TheArgumentsAfterTheProgramsName) {
     char name[] = "bax", first[] = "1234", second[] = "";
@@ -166,6 +188,12 @@ TEST(StartProgram, TheArgumentsAfterTheProgramsName) {
 TEST(HeldStderr, TakesWhatIsWrittenAndPutsStderrBack) {
     const std::string said = "SDL's noise\n";
     const std::string noise(3 * 512 + 1 - said.size(), '.');  // with it, a byte past three reads
+    const auto openFiles = [] {
+        int open = 0;
+        for (int fd = 0; fd < 1024; ++fd) open += fcntl(fd, F_GETFD) != -1;
+        return open;
+    };
+    const int before = openFiles();
     testing::internal::CaptureStderr();
     std::string held;
     {
@@ -177,6 +205,7 @@ TEST(HeldStderr, TakesWhatIsWrittenAndPutsStderrBack) {
     std::fputs("after\n", stderr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "after\n");
     EXPECT_EQ(held, said + noise);
+    EXPECT_EQ(openFiles(), before) << "a file was left open";
 }
 
 // ALSA's own complaints (a screenful on a computer without a sound card)
