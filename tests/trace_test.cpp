@@ -34,13 +34,21 @@ void MakeEvents() {
     std::_Exit(0);
 }
 
+// The trace file is opened as the program starts, so these run their child
+// afresh ("threadsafe"): it runs the test again from the top, folder and all,
+// and its _Exit would leave that folder behind.
+void LeaveNoFolder(const TempFolder& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.path(), ignored);
+}
+
 TEST(TraceDeathTest, EachEventALineAndASoundWhereItStartsAfterSilence) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const TempFolder folder;
     const std::string path = folder / "trace";
     {
         const Environment environment{{"BAX_TRACE", path.c_str()}};
-        EXPECT_EXIT(MakeEvents(), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT((LeaveNoFolder(folder), MakeEvents()), testing::ExitedWithCode(0), "");
     }
     std::istringstream lines(Contents(path));
     std::string events;
@@ -72,7 +80,7 @@ TEST(TraceDeathTest, AnEmptyNameIsNoTraceAndAFileThatCannotBeMadeOneLine) {
     };
     for (const auto& c : cases) {
         const Environment environment{{"BAX_TRACE", c.name.c_str()}};
-        EXPECT_EXIT(std::_Exit(0), testing::ExitedWithCode(0), c.said) << c.name;
+        EXPECT_EXIT((LeaveNoFolder(folder), std::_Exit(0)), testing::ExitedWithCode(0), c.said) << c.name;
     }
 }
 
