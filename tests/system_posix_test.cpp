@@ -78,6 +78,8 @@ TEST(PicturesFolder, FirstExistingOfTheDesktopsChoices) {
         {"the home itself", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME\"\n", nullptr, h},
         {"a last line left open after a backslash", {{"HOME", "@H"}},
          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\", nullptr, h + "/Bilder"},
+        {"a last line whose closing quote is escaped", {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\\"\n", nullptr, h + "/Bilder"},
         {"~/Pictures", {{"HOME", "@H"}}, nullptr, nullptr, h + "/Pictures"},
         {"no home", {}, nullptr, nullptr, "."},
         {"a home without Pictures", {{"HOME", "@H/shots"}}, nullptr, nullptr, "."},
