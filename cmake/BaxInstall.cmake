@@ -132,4 +132,8 @@ if(BAX_TESTS)
   set_tests_properties(install.package PROPERTIES RESOURCE_LOCK dpkg)
   add_test(NAME readme.screens COMMAND make_screens --check "${CMAKE_SOURCE_DIR}/docs")
   set_tests_properties(readme.screens PROPERTIES LABELS docs)
+  add_test(NAME readme.help
+           COMMAND python3 "${CMAKE_SOURCE_DIR}/tests/docs/readme_help.py" $<TARGET_FILE:bax>
+                   "${CMAKE_SOURCE_DIR}/README.md")
+  set_tests_properties(readme.help PROPERTIES LABELS docs)
 endif()
