@@ -76,7 +76,8 @@ TEST(TraceDeathTest, AnEmptyNameIsNoTraceAndAFileThatCannotBeMadeOneLine) {
         std::string said;  // what stderr holds, as a pattern
     } cases[] = {
         {"", "^$"},
-        {missing, "^bax: BAX_TRACE=\"" + missing + "\" cannot be written; no trace\n$"},
+        // The name is left out of the pattern: a Windows path is full of backslashes.
+        {missing, "^bax: BAX_TRACE=\".*\" cannot be written; no trace\r?\n$"},
     };
     for (const auto& c : cases) {
         const Environment environment{{"BAX_TRACE", c.name.c_str()}};
