@@ -21,6 +21,8 @@ if(BAX_SANITIZE OR BAX_FUZZ)
   # The standard library checks its own bounds too: a read one past a view
   # or a string lands inside the buffer, where AddressSanitizer sees nothing.
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  # For the one test the sanitizers' own runtime cannot take part in.
+  add_compile_definitions(BAX_SANITIZED=1)
   add_link_options(-fsanitize=address,undefined)
   if(BAX_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)

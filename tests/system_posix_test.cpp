@@ -156,6 +156,11 @@ TEST(Files, MadeReadableByAllAndWritableByTheOwner) {
 // A settings file that is there but cannot be opened (no descriptor left
 // for it, which even the superuser meets): one line with the system's reason.
 TEST(SettingsFileOnDisk, OneThatCannotBeOpenedIsOneLineWithTheReason) {
+#if BAX_SANITIZED
+    // UndefinedBehaviorSanitizer opens a pipe to look at a stream's type, and
+    // with every descriptor taken it cannot: it calls the stream no stream.
+    GTEST_SKIP() << "the sanitizers need a file descriptor of their own";
+#endif
     const TempFolder folder;
     const std::string path = folder / "bax.conf";
     Write(path, "scale = 3\n");
