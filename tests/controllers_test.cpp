@@ -355,4 +355,30 @@ TEST(ControllersDeathTest, AHeldOpenedLockWaitsForAControllersButton) {
     EXPECT_EXIT(PlayByControllers(true), testing::ExitedWithCode(0), "");
 }
 
+// With a controller plugged in, the host looks at SDL's queue every few
+// milliseconds instead of sleeping in SDL's own wait: a wait with nothing
+// coming still ends when it is due, or the game's pace would stop.
+void WaitWithAControllerPluggedIn() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    }).detach();
+    auto* host = new bax::SdlHost(bax::Settings{});
+    // The first frame shown, the host takes up controllers.
+    host->Wait(host->Now() + 0.05);
+    VirtualController pad;
+    if (!pad.Plugged()) std::_Exit(4);
+    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host->Wait(host->Now() + 0.01);
+    for (int i = 0; i < 3; ++i) host->Wait(host->Now() + 0.1);
+    std::_Exit(0);
+}
+
+TEST(ControllersDeathTest, AWaitEndsWhenDueWithAControllerPluggedIn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WaitWithAControllerPluggedIn(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

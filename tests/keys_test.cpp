@@ -274,4 +274,24 @@ TEST(KeysDeathTest, AKeyEndsTheRealHostsWaitAtOnce) {
     EXPECT_EXIT(KeysEndTheRealHostsWait(), testing::ExitedWithCode(0), "");
 }
 
+// A render device lost (as Direct3D's is when the desktop changes) takes
+// the window's texture with it: the real host makes it again and draws on,
+// where a host that gave up would leave with status 2.
+void LoseTheRealHostsRenderDevice() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    auto* host = new bax::SdlHost(bax::Settings{});
+    host->Wait(host->Now() + 0.05);
+    SDL_Event event{};
+    event.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&event);
+    for (int i = 0; i < 3; ++i) host->Wait(host->Now() + 0.05);
+    std::_Exit(0);
+}
+
+TEST(KeysDeathTest, TheRealHostDrawsOnAfterItsRenderDeviceIsLost) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoseTheRealHostsRenderDevice(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // clock drains the beeper's queue in real time instead.
 #include <gtest/gtest.h>
 
+#include "host/sdl_host.h"
+#include "host/settings.h"
 #include "host/sound.h"
 #include "platform/tones.h"
 #include "support/system.h"
@@ -117,6 +119,41 @@ TEST(SoundFault, ALostDeviceIsReportedOnceAndOnlyWhenItIsOurs) {
     sound.Advance(5.0 + length + 0.01);
     EXPECT_EQ(pc98::TheBeeper().Waiting(), 0);
     sound.Close();
+}
+
+// The real host hands SDL's word of a removed device to the sound: a
+// capture device's is none of ours, our own's silences it with one line.
+void LoseTheRealHostsSoundDevice() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    auto* host = new bax::SdlHost(bax::Settings{});
+    host->Wait(host->Now() + 0.05);
+    SDL_AudioDeviceID ours = 0;
+    for (SDL_AudioDeviceID device = 1; device <= 64; ++device) {
+        if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING) ours = device;
+    }
+    if (ours == 0) std::_Exit(4);
+    const auto removed = [&](bool capture) {
+        SDL_Event event{};
+        event.type = SDL_AUDIODEVICEREMOVED;
+        event.adevice.which = ours;
+        event.adevice.iscapture = capture ? 1 : 0;
+        SDL_PushEvent(&event);
+        host->Wait(host->Now() + 0.05);
+    };
+    testing::internal::CaptureStderr();
+    removed(true);
+    const bool captureIgnored = testing::internal::GetCapturedStderr().empty();
+    testing::internal::CaptureStderr();
+    removed(false);
+    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+    const bool oursSaid = lines.size() == 1 && lines[0].find("silent") != std::string::npos;
+    std::_Exit(captureIgnored && oursSaid ? 0 : 5);
+}
+
+TEST(SoundFaultDeathTest, TheRealHostSilencesOnlyItsOwnRemovedDevice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoseTheRealHostsSoundDevice(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

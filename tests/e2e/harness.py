@@ -521,9 +521,10 @@ def unserved_display():
 
 
 class XServer:
-    """An Xvfb of its own, on the first free display number, key repeat off."""
+    """An Xvfb of its own, on the first free display number, key repeat off;
+    `without`: X extensions it leaves out ("GLX")."""
 
-    def __init__(self, size="1024x768x24", timeout=20):
+    def __init__(self, size="1024x768x24", timeout=20, without=()):
         for tool in ("Xvfb", "xset", "xdotool", "import"):
             if shutil.which(tool) is None:
                 raise HarnessError(f"{tool} is not installed (./build.sh install-test-tools)")
@@ -532,7 +533,8 @@ class XServer:
         try:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write), "-screen", "0", size,
-                 "-nolisten", "tcp", "-noreset"],
+                 "-nolisten", "tcp", "-noreset",
+                 *(a for extension in without for a in ("-extension", extension))],
                 pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=self.log,
                 stderr=subprocess.STDOUT)
         finally:
@@ -955,7 +957,7 @@ class Sway:
 
     def keys(self, steps):
         """Types a whole sequence with one wtype process, started now: each
-        step a key name ("Down") or "sleep MS". One process for all, and
+        step a key name ("Down", "alt+Return") or "sleep MS". One process for all, and
         started before bax: every wtype brings a keyboard with a keymap of
         its own, a key sent by a second one can reach the window before its
         keymap does, and SDL 2.26 can crash on a keymap changed under a
@@ -966,7 +968,10 @@ class Sway:
             if step.startswith("sleep "):
                 command += ["-s", step.split()[1]]
             else:
-                command += ["-k", step]
+                # "alt+Return": the modifiers held around the key.
+                *held, key = step.split("+")
+                command += [*(a for m in held for a in ("-M", m)), "-k", key,
+                            *(a for m in held for a in ("-m", m))]
         process = self.popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return process
 

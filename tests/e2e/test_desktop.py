@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The window on the desktop: its icon when run straight from the build
-folder, its minimum size in the size hints, the whole screen when it is made
-smaller all the same, a scale the desktop cannot hold; the settings file as
+folder, its minimum size (and no largest) in the size hints, the whole
+screen when it is made smaller all the same, an X server without GL or
+RandR, a scale the desktop cannot hold; the settings file as
 the real program reads it; and the command line's two host options."""
 
 import os
@@ -81,6 +82,8 @@ class WindowTest(unittest.TestCase):
             bax.wait_for_dials([2, 3, 4, 5])
             hints = bax.xprop("WM_NORMAL_HINTS")
             self.assertIn("program specified minimum size: 640 by 400", hints)
+            # and no largest size: a window manager lets the player make it larger.
+            self.assertNotIn("maximum size", hints)
 
             full = lit_box(harness.dial_screen([2, 3, 4, 5]))
             # Without a window manager nothing holds the window to its hints:
@@ -112,6 +115,20 @@ class WindowTest(unittest.TestCase):
             bax.request_close()
             self.assertEqual(bax.wait_exit(), 0)
             self.assertEqual(bax.stderr().strip(), "")
+
+    def test_an_x_server_without_gl_or_randr(self):
+        # As on a remote display or a virtual desktop: SDL draws without GL,
+        # and what the X library says of the missing RandR is the player's
+        # to read, as a start that works holds nothing back.
+        with harness.XServer(without=["GLX", "RANDR"]) as x, \
+                harness.Bax(x, ["1234"], fast=True) as bax:
+            image = bax.wait_for_dials([2, 3, 4, 5])
+            self.assertEqual(image.differences(harness.dial_screen([2, 3, 4, 5])), [])
+            bax.request_close()
+            self.assertEqual(bax.wait_exit(), 0)
+            lines = bax.stderr().strip().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn('extension "RANDR" missing', lines[0])
 
     def test_a_scale_the_desktop_cannot_hold(self):
         cases = [

@@ -3,12 +3,14 @@
 and shows the screen at a whole scale, `bax 1234` is solved by keys to
 status 0 with the opened lock seen, closing the window ends the run with
 status 0, an output scaled by 2 shows the screen sharp at the largest whole
-scale of its device pixels, and the assists show there as on X11.
+scale of its device pixels, the assists show there as on X11, and the
+window starts full screen when asked and Alt+Return switches it.
 
 sway tiles the window to the whole output, and bax places its screen in it
 at the largest whole scale. Every run gets its keys from one wtype process
 started before it (see harness.Sway.keys), so the keys come at set times."""
 
+import json
 import time
 import unittest
 
@@ -37,6 +39,19 @@ def due(steps, key):
         if step.startswith("sleep "):
             seconds += int(step.split()[1]) / 1000
     raise ValueError(f"no {key} among the steps")
+
+
+def full_screen(sway):
+    """sway's word for bax's window: 1 full screen, 0 not, None while there is none."""
+    modes = []
+
+    def walk(node):
+        if node.get("pid") and node.get("name") == "BAX":
+            modes.append(node.get("fullscreen_mode"))
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+    walk(json.loads(sway.run(["swaymsg", "-t", "get_tree"])))
+    return modes[0] if modes else None
 
 
 def bar_under(screen, dial):
@@ -150,6 +165,18 @@ class WaylandTest(unittest.TestCase):
                 self.assertEqual(bax.wait_exit(timeout=20), 0)
                 self.assertEqual(sway.finish(keys), "")
                 self.assertTrue(bar_under(opened, 4))
+
+    def test_full_screen_from_the_start_and_alt_return_switches_it(self):
+        with harness.Sway() as sway:
+            keys = sway.keys([f"sleep {FIRST_KEY_MS}", "alt+Return", "sleep 3000", "alt+Return"])
+            with harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1", "BAX_FULLSCREEN": "1"}) as bax:
+                for mode, what in [(1, "full screen from the start"), (0, "a window after Alt+Return"),
+                                   (1, "full screen after Alt+Return again")]:
+                    harness.wait_until(lambda mode=mode: full_screen(sway) == mode, 15, what, interval=0.1)
+                self.assertEqual(sway.finish(keys), "")
+                sway.close_window()
+                self.assertEqual(bax.wait_exit(), 0)
+                self.assertEqual(bax.stderr().strip(), "")
 
     def test_the_titles_clicks_are_seen(self):
         amber = bytes((255, 176, 0))
