@@ -823,14 +823,19 @@ class Bax:
         """When bax took each key from the window system so far, by its trace
         (Bax(trace=True)), on the clock of time.monotonic(): bax's own moments,
         however late a busy machine lets a test look."""
+        return self.trace_times("key")
+
+    def trace_times(self, kind):
+        """The moments of the trace's lines of `kind` ("key", "frame", "sound"),
+        as key_times() gives them."""
         if self.trace_file is None:
-            raise HarnessError("key_times() needs Bax(trace=True)")
+            raise HarnessError("the trace needs Bax(trace=True)")
         try:
             with open(self.trace_file, encoding="ascii") as f:
                 lines = f.read().splitlines()
         except FileNotFoundError:
             return []
-        return [int(line.split()[1]) / 1e9 for line in lines if line.startswith("key ")]
+        return [int(line.split()[1]) / 1e9 for line in lines if line.startswith(kind + " ")]
 
     def samples(self):
         """Every sample bax handed to the disk driver so far."""

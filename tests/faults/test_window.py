@@ -101,6 +101,11 @@ class WindowTest(unittest.TestCase):
                     self.assertGreater(time.monotonic() - pressed, phases.OPENING_SECONDS,
                                        "the opened lock did not stay its second")
                     self.assertEqual(bax.stderr().strip(), "")
+                    # The trace, as the benchmark reads it: each key's frame follows it.
+                    frames = bax.trace_times("frame")
+                    for key in bax.key_times():
+                        self.assertTrue(any(frame >= key for frame in frames),
+                                        f"no frame traced after the key at {key:.3f}")
 
 
 if __name__ == "__main__":
