@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -292,6 +293,40 @@ void LoseTheRealHostsRenderDevice() {
 TEST(KeysDeathTest, TheRealHostDrawsOnAfterItsRenderDeviceIsLost) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoseTheRealHostsRenderDevice(), testing::ExitedWithCode(0), "");
+}
+
+// Held (BAX_HOLD), the opened lock waits for a press that comes once it is
+// shown: one already queued, as from the turn that opened it, is no answer.
+std::atomic<bool> answerSent{false};
+
+void HoldTheRealHostsOpenedLock() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    bax::Settings settings;
+    settings.hold = true;
+    auto* host = new bax::SdlHost(settings);
+    host->Wait(host->Now() + 0.05);
+    const auto space = [] {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym = Us(SDL_SCANCODE_SPACE);
+        SDL_PushEvent(&event);
+    };
+    space();
+    std::thread([space] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        answerSent = true;
+        space();
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        std::_Exit(3);
+    }).detach();
+    host->Ending();
+    std::_Exit(answerSent ? 0 : 5);
+}
+
+TEST(KeysDeathTest, TheHeldOpenedLockTakesNoPressFromBeforeItWasShown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HoldTheRealHostsOpenedLock(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
