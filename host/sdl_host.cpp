@@ -172,7 +172,10 @@ void SdlHost::Release() {
 }
 
 void SdlHost::Fail(const char* what) {
-    sys::ReportFailure(std::string("bax: ") + what + " (" + SDL_GetError() + ")");
+    // SDL does not always say why (a window refused for a visual the server
+    // lacks): then the line ends with what failed, not with empty brackets.
+    const std::string why = SDL_GetError();
+    sys::ReportFailure(std::string("bax: ") + what + (why.empty() ? "" : " (" + why + ")"));
     Release();
     std::fflush(stderr);
     std::exit(kNoDisplayStatus);

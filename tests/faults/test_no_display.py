@@ -107,6 +107,7 @@ class NoDisplayTest(unittest.TestCase):
                     self.assertEqual(done.returncode, 2)
                     self.assertEqual(len(lines), 1, lines)
                     self.assertTrue(lines[0].startswith("bax: "), lines[0])
+                    self.assertNotIn("()", lines[0])
                     for word in words(env):
                         self.assertIn(word, lines[0])
                     self.assertEqual(done.stdout, b"")
