@@ -16,6 +16,7 @@ import fcntl
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -179,7 +180,24 @@ class WineTest(unittest.TestCase):
         return harness.wait_until(find, timeout, "a window named BAX", interval=0.1)
 
     def test_ctrl_c_in_the_console_it_was_started_from(self):
-        # Command Prompt in a terminal starts it, and waits for it.
+        # Now and then Wine itself ends the Command Prompt by SIGKILL as the
+        # Ctrl+C reaches it, before it passes bax's status on: no Windows
+        # program's exit looks so, and it tells nothing of bax: again.
+        for _ in range(3):
+            status, text = self.ctrl_c_once()
+            if status != -signal.SIGKILL:
+                break
+        self.assertEqual(status, 0)
+        # Its one line reached the console: the lines of a program started
+        # from a terminal go to that terminal. (Wine's console draws them
+        # a character at a time, with cursor moves for the blanks.)
+        self.assertIn("bax:thesounddevicecannotbeopened", text.replace(" ", ""))
+        self.assertIn("thetonesaresilent", text.replace(" ", ""))
+
+    def ctrl_c_once(self):
+        """bax.exe 1234 started by Command Prompt in a terminal of its own,
+        Ctrl+C typed there once the dials show; the Command Prompt's status
+        (bax's, which start /wait passes on) and what the terminal showed."""
         master, slave = os.openpty()
         run_env = self.plain_env({"BAX_FAST": "1", "BAX_SCALE": "1"})
 
@@ -214,19 +232,14 @@ class WineTest(unittest.TestCase):
                     harness.parse_ppm(done.stdout)) == [2, 3, 4, 5]
             harness.wait_until(dials, 60, "the dials 2 3 4 5")
             os.write(master, b"\x03")
-            self.assertEqual(process.wait(timeout=30), 0)
+            status = process.wait(timeout=30)
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
             os.close(master)
             reader.join(timeout=5)
-        # Its one line reached the console: the lines of a program started
-        # from a terminal go to that terminal. (Wine's console draws them
-        # a character at a time, with cursor moves for the blanks.)
-        text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
-        self.assertIn("bax:thesounddevicecannotbeopened", text.replace(" ", ""))
-        self.assertIn("thetonesaresilent", text.replace(" ", ""))
+        return status, re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
 
     def test_a_message_box_when_nobody_would_read_the_error(self):
         # Started as Explorer starts it: no console and no standard handles.
