@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/controllers.h"
 
-#include "host/trace.h"
-#include "platform/keyboard.h"
+#include "host/core/host_core.h"
 
 #include <SDL.h>
 
@@ -30,70 +29,59 @@ void Controllers::Open() {
 }
 
 void Controllers::Close() {
-    for (const auto& [instance, controller] : open_) SDL_GameControllerClose(controller);
+    for (const auto& [instance, controller] : open_) {
+        SDL_GameControllerClose(controller);
+        controls_.Forget(static_cast<HeldKeys::Holder>(instance));
+    }
     open_.clear();
-    held_ = HeldKeys();
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     initialised_ = false;
     tried_ = false;
 }
 
-Controllers::Outcome Controllers::HandleEvent(const SDL_Event& event, double now) {
-    if (!initialised_) return Outcome::kNone;
+void Controllers::HandleEvent(const SDL_Event& event) {
+    if (!initialised_) return;
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
-            if (controller == nullptr) return Outcome::kNone;
+            if (controller == nullptr) return;
             const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
             // SDL may announce a controller twice (once at start, once as it
             // is found): the second open only adds a reference.
             if (!open_.emplace(instance, controller).second) SDL_GameControllerClose(controller);
-            return Outcome::kNone;
+            return;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
             const auto found = open_.find(event.cdevice.which);
-            if (found == open_.end()) return Outcome::kNone;
+            if (found == open_.end()) return;
             SDL_GameControllerClose(found->second);
             open_.erase(found);
-            held_.Forget(static_cast<HeldKeys::Holder>(event.cdevice.which));
-            return Outcome::kNone;
+            controls_.Forget(static_cast<HeldKeys::Holder>(event.cdevice.which));
+            return;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            if (open_.count(event.cbutton.which) == 0) return Outcome::kNone;
+            if (open_.count(event.cbutton.which) == 0) return;
             const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-            const std::optional<Direction> direction = PadDirection(event.cbutton.button);
-            if (!direction) return down ? Outcome::kButton : Outcome::kNone;
-            held_.Button(static_cast<HeldKeys::Holder>(event.cbutton.which), *direction, down, now);
-            return Deliver(now) ? Outcome::kKey : (down ? Outcome::kButton : Outcome::kNone);
+            if (const std::optional<Direction> direction = PadDirection(event.cbutton.button))
+                controls_.Button(static_cast<HeldKeys::Holder>(event.cbutton.which), *direction, down);
+            else if (down)
+                controls_.Press();
+            return;
         }
         case SDL_CONTROLLERAXISMOTION: {
-            if (open_.count(event.caxis.which) == 0) return Outcome::kNone;
-            StickAxis axis;
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                axis = StickAxis::kX;
-            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                axis = StickAxis::kY;
-            else
-                return Outcome::kNone;  // the other stick and the triggers
-            held_.Stick(static_cast<HeldKeys::Holder>(event.caxis.which), axis,
-                        static_cast<double>(event.caxis.value) / SDL_JOYSTICK_AXIS_MAX, now);
-            return Deliver(now) ? Outcome::kKey : Outcome::kNone;
+            if (open_.count(event.caxis.which) == 0) return;
+            // The other stick and the triggers give nothing.
+            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
+                return;
+            controls_.Stick(static_cast<HeldKeys::Holder>(event.caxis.which),
+                        event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? StickAxis::kX : StickAxis::kY,
+                        static_cast<double>(event.caxis.value) / SDL_JOYSTICK_AXIS_MAX);
+            return;
         }
         default:
-            return Outcome::kNone;
+            return;
     }
-}
-
-bool Controllers::Repeat(double now) { return Deliver(now); }
-
-bool Controllers::Deliver(double now) {
-    const std::vector<Direction> keys = held_.Take(now);
-    for (Direction direction : keys) {
-        pc98::PushKey(CursorKey(direction));
-        trace::Key();
-    }
-    return !keys.empty();
 }
 
 }  // namespace bax

@@ -4,11 +4,12 @@
 // BAX_ variables, and only `bax --help` and `bax --version` are the host's.
 
 #include "game/lock.h"
-#include "host/options.h"
+#include "host/core/settings.h"
+#include "host/core/trace.h"
+#include "host/core/usage.h"
 #include "host/sdl_host.h"
-#include "host/settings.h"
+#include "host/settings_file.h"
 #include "host/system.h"
-#include "platform/clock.h"
 #include "platform/host.h"
 
 #include <cerrno>
@@ -31,11 +32,19 @@ int Print(const std::string& text) {
     return 1;
 }
 
+// BAX_TRACE=FILE: the record the benchmark reads.
+void StartTrace(const bax::Lookup& environment) {
+    const char* path = environment("BAX_TRACE");
+    if (path == nullptr || *path == 0) return;
+    if (!bax::trace::StartFile(path)) std::fprintf(stderr, "bax: BAX_TRACE=\"%s\" cannot be written; no trace\n", path);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments = bax::sys::StartProgram(argc, argv);
-    const bax::Lookup environment = [](const char* name) { return std::getenv(name); };
+    // The one place the host reads its environment from.
+    const bax::Lookup environment = [](const char* name) -> const char* { return std::getenv(name); };
     const std::string folder = bax::sys::SettingsFolder(environment);
     const std::string settingsPath = folder.empty() ? std::string() : bax::sys::PathIn(folder, "bax.conf");
 
@@ -45,23 +54,15 @@ int main(int argc, char* argv[]) {
         case bax::HostOption::None: break;
     }
 
+    StartTrace(environment);
     std::vector<std::string> warnings;
     std::optional<bax::SettingsFile> file;
     if (!settingsPath.empty()) file = bax::LoadSettingsFile(settingsPath, warnings);
     const bax::Settings settings = bax::ReadSettings(environment, file, warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
 
-    // The game says where its selected dial's digit stands; the host knows
-    // nothing else of the game.
-    bax::SelectedCells selected = []() -> std::optional<bax::TextCells> {
-        const std::optional<DigitCells> cells = SelectedDigitCells();
-        if (!cells) return std::nullopt;
-        return bax::TextCells{cells->row, cells->column, cells->columns};
-    };
-    // Never destroyed: the run ends through Exit, which releases it.
-    auto* host = new bax::SdlHost(settings, std::move(selected));
-    pc98::AttachHost(*host);
-    pc98::SetPaced(!settings.fast);
-
+    // Never destroyed: the run ends through the core's Exit, which releases it.
+    auto* host = new bax::SdlHost(settings, environment);
+    pc98::AttachHost(host->Core());
     RunProgram(arguments);
 }

@@ -62,10 +62,8 @@ Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder)
                               " is taken");
 }
 
-void TakeScreenshot() {
-    const std::string folder =
-        sys::PicturesFolder([](const char* name) { return std::getenv(name); });
-    const Screenshot shot = SaveScreenshot(pc98::TheScreen(), folder);
+void TakeScreenshot(const Lookup& environment) {
+    const Screenshot shot = SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment));
     std::fprintf(stderr, "%s\n", shot.line.c_str());
     std::fflush(stderr);
 }

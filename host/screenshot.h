@@ -3,6 +3,7 @@
 // the monitor shows it, saved as a PNG file that never replaces another.
 #pragma once
 
+#include "host/core/lookup.h"
 #include "platform/screen.h"
 
 #include <string>
@@ -21,8 +22,8 @@ struct Screenshot {
 Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder);
 
 // The key itself: saves the machine's screen into the pictures folder
-// (sys::PicturesFolder) and says on stderr, in one line, where it went or
+// (sys::PicturesFolder, from `environment`) and says on stderr, in one line, where it went or
 // why it could not.
-void TakeScreenshot();
+void TakeScreenshot(const Lookup& environment);
 
 }  // namespace bax

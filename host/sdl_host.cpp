@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/sdl_host.h"
 
-#include "host/keys.h"
 #include "host/screenshot.h"
+#include "host/sdl_keys.h"
 #include "host/system.h"
-#include "host/trace.h"
 #include "host/window_fit.h"
 #include "host/window_icon.h"
-#include "platform/end.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "platform/tones.h"
 
 #include <SDL.h>
 
@@ -18,14 +14,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <string_view>
 
 namespace bax {
 namespace {
 
-constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr double kLookInterval = 0.1;  // seconds
+constexpr int kControllerLook = 5;     // milliseconds
 
 // The first line of `text` without its line end; empty when there is none.
 std::string FirstLine(const std::string& text) {
@@ -33,12 +29,9 @@ std::string FirstLine(const std::string& text) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     return line;
 }
-constexpr double kLookInterval = 0.1;  // seconds
-constexpr int kControllerLook = 5;     // milliseconds
 
 // Whether the player's SDL_VIDEODRIVER names `driver` among its choices.
-bool DriverRequested(const char* driver) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
+bool DriverRequested(const char* asked, const char* driver) {
     if (asked == nullptr) return false;
     std::string_view list = asked;
     while (!list.empty()) {
@@ -75,23 +68,36 @@ void SetIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-// The player's SDL_VIDEODRIVER first; else the system's choice.
-void ChooseVideoDrivers() {
-    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
-    if (const char* drivers = sys::VideoDriversToTry()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+// Whole milliseconds to `until`, rounded up so as never to spin short of
+// it; a short cap keeps a hang-up from waiting on a long sleep.
+int MillisecondsTo(double until, double now) {
+    return std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
 }
 
 }  // namespace
 
-SdlHost::SdlHost(const Settings& settings, SelectedCells selectedCells)
-    : showClick_(settings.showClick),
-      selectedCells_(settings.showSelected ? std::move(selectedCells) : SelectedCells{}),
-      hold_(settings.hold) {
+SdlHost::SdlHost(const Settings& settings, const Lookup& environment)
+    : core_(*this, settings), environment_(environment), sound_(core_), controllers_(core_) {
+    StartVideo(environment);
+    OpenWindow(settings);
+    MakeTexture();
+    ListenForEvents();
+    sys::CatchEndRequests();
+    sound_.Open();
+}
+
+SdlHost::~SdlHost() { Release(); }
+
+void SdlHost::StartVideo(const Lookup& environment) {
     // Nearest-neighbour scaling keeps the machine's pixels square and sharp;
     // no vsync, as a blocked present would hold up the game.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    ChooseVideoDrivers();
+    // The player's SDL_VIDEODRIVER first; else the system's choice.
+    const char* asked = environment("SDL_VIDEODRIVER");
+    if (asked == nullptr) {
+        if (const char* drivers = sys::VideoDriversToTry(environment)) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    }
 
     sys::HeldStderr held;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -107,21 +113,22 @@ SdlHost::SdlHost(const Settings& settings, SelectedCells selectedCells)
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string said = held.Release();
     for (const char* invisible : {"offscreen", "dummy"}) {
-        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
-            !DriverRequested(invisible)) {
-            const std::string why = FirstLine(said);
-            if (why.empty()) {
-                sys::ReportFailure("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
-                                   "can name another video driver)");
-            } else {
-                sys::ReportFailure("bax: no display could be opened (" + why + ")");
-            }
-            Release();
-            std::exit(kNoDisplayStatus);
+        if (driver == nullptr || SDL_strcasecmp(driver, invisible) != 0 || DriverRequested(asked, invisible))
+            continue;
+        const std::string why = FirstLine(said);
+        if (why.empty()) {
+            sys::ReportFailure("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
+                               "can name another video driver)");
+        } else {
+            sys::ReportFailure("bax: no display could be opened (" + why + ")");
         }
+        Release();
+        std::exit(kNoDisplayStatus);
     }
     std::fputs(said.c_str(), stderr);
+}
 
+void SdlHost::OpenWindow(const Settings& settings) {
     const int scale = FittingScale(settings);
     // On a desktop scaled for a dense display the window is as large as
     // elsewhere, and the screen is drawn in its device pixels, whole and sharp.
@@ -137,27 +144,27 @@ SdlHost::SdlHost(const Settings& settings, SelectedCells selectedCells)
     // and the new one carries none of the size hints given to the old.
     SDL_SetWindowMinimumSize(window_, pc98::kWidth, pc98::kHeight);
     SetIcon(window_);
+    ReadRefreshRate();
+}
 
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+void SdlHost::MakeTexture() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    // The core's frames are 0xRRGGBB with nothing above: SDL's RGB888.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  pc98::kWidth, pc98::kHeight);
     if (texture_ == nullptr) Fail("the window cannot be drawn in");
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    frame_.resize(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
-    ReadRefreshRate();
+    textureStale_ = true;
+}
 
-    // The keys are translated here, so text input and its input method stay
-    // off; mouse movement would only wake the wait for nothing.
+void SdlHost::ListenForEvents() {
+    // The keys are translated by the core, so text input and its input
+    // method stay off; mouse movement would only wake the wait for nothing.
     SDL_StopTextInput();
     SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
     SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-
-    sys::CatchEndRequests();
-    sound_.SetVolume(settings.volume);
-    sound_.Open(Now());
 }
-
-SdlHost::~SdlHost() { Release(); }
 
 void SdlHost::Release() {
     controllers_.Close();
@@ -181,45 +188,45 @@ void SdlHost::Fail(const char* what) {
     std::exit(kNoDisplayStatus);
 }
 
+void SdlHost::Leave(int status) {
+    Release();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
 double SdlHost::Now() {
     return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) * counterPeriod_;
 }
 
 pc98::TimeOfDay SdlHost::Clock() { return sys::LocalTimeOfDay(); }
 
-void SdlHost::Wait(double deadline) {
+void SdlHost::TakeInput() {
     // Every look at the queue costs a round of reads from the X server, and
-    // the dial loop waits sixty times a second. When the last wait ended a
+    // the dial loop waits sixty times a second. When the last sleep ended a
     // moment ago with nothing, there is nothing to look at yet: SDL's sleep
-    // below still sees whatever arrives. A full look at least every tenth of
-    // a second all the same, so that nothing lies unseen for long.
-    bool key = false;
-    if (!quiet_ || Now() - lastLook_ >= kLookInterval) key = HandleEvents();
+    // still sees whatever arrives. A full look at least every tenth of a
+    // second all the same, so that nothing lies unseen for long.
+    if (!quiet_ || Now() - lastLook_ >= kLookInterval) HandleEvents();
     quiet_ = false;
-    for (;;) {
-        if (sys::EndRequested()) Leave();
-        const double now = Now();
-        sound_.Advance(now);
-        const double frameDue = PresentIfDue(now, CurrentMarks(now));
-        // Looking for controllers takes a while (SDL goes through the
-        // system's devices): only once the window shows its first frame.
-        if (presented_) controllers_.Open();
-        key = controllers_.Repeat(now) || key;
-        // A key goes back to the game at once, so that it answers the player
-        // within the frame; the frame it draws is shown at the next wait.
-        if (key || now >= deadline) return;
-        const double until = std::min({deadline, frameDue, controllers_.NextRepeat(), MarksDue(now)});
-        // Whole milliseconds, rounded up so as never to spin short of the
-        // deadline; a short cap keeps a hang-up from waiting on a long sleep.
-        const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
-        SDL_Event event;
-        if (WaitForEvent(event, ms)) {
-            // Both run: the rest of the queue is taken in even after a key.
-            const bool first = HandleEvent(event);
-            key = HandleEvents() || first;
-        } else {
-            quiet_ = true;
-        }
+}
+
+double SdlHost::Tend(double) {
+    if (sys::EndRequested()) core_.CloseRequested();
+    // Looking for controllers takes a while (SDL goes through the system's
+    // devices): only once the window shows its first frame.
+    if (core_.Presented()) controllers_.Open();
+    return kNever;
+}
+
+void SdlHost::Sleep(double until, bool) {
+    SDL_Event event;
+    if (WaitForEvent(event, MillisecondsTo(until, Now()))) {
+        // The rest of the queue is taken in too.
+        HandleEvent(event);
+        HandleEvents();
+    } else {
+        quiet_ = true;
     }
 }
 
@@ -238,166 +245,89 @@ bool SdlHost::WaitForEvent(SDL_Event& event, int ms) {
     }
 }
 
-void SdlHost::Ending() {
-    if (leaving_) return;
-    const double now = Now();
-    Present(now, CurrentMarks(now));
-    if (hold_) Hold();
-}
-
-void SdlHost::Hold() {
-    holding_ = true;
-    answered_ = false;
-    // A press from before the opened lock was shown is no answer to it.
+void SdlHost::DropWaitingPresses() {
     SDL_PumpEvents();
     for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN,
                               SDL_CONTROLLERBUTTONDOWN})
         SDL_FlushEvent(type);
-    while (!answered_ && !sys::EndRequested()) {
-        const double now = Now();
-        sound_.Advance(now);
-        const double frameDue = PresentIfDue(now, CurrentMarks(now));
-        const double until = std::min({frameDue, MarksDue(now), now + 0.25});
-        const int ms = std::clamp(static_cast<int>(std::ceil((until - now) * 1000.0)), 1, 250);
-        SDL_Event event;
-        if (WaitForEvent(event, ms)) {
-            HandleEvent(event);
-            HandleEvents();
-        }
-    }
-    holding_ = false;
 }
 
-void SdlHost::Leave() {
-    leaving_ = true;
-    EndProgram();
-}
-
-Marks SdlHost::CurrentMarks(double now) {
-    Marks marks;
-    if (showClick_) {
-        const std::vector<pc98::TonePart> sounded = pc98::TheBeeper().TakeHistory();
-        const bool begun = std::any_of(sounded.begin(), sounded.end(),
-                                       [](const pc98::TonePart& part) { return part.frequency > 0; });
-        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft(), begun);
-        marks.click = clickSign_.Lit(now);
-    }
-    if (selectedCells_) marks.selected = selectedCells_();
-    return marks;
-}
-
-double SdlHost::MarksDue(double now) const {
-    return showClick_ && clickSign_.Lit(now) ? clickSign_.Until() : kNever;
-}
-
-void SdlHost::Exit(int status) {
-    Release();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(status);
-}
-
-bool SdlHost::HandleEvents() {
+void SdlHost::HandleEvents() {
     lastLook_ = Now();
-    bool key = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) key = HandleEvent(event) || key;
-    return key;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
 
-bool SdlHost::HandleEvent(const SDL_Event& event) {
+void SdlHost::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            // Closing the window ends the run as the game's own end does;
-            // on the opened lock it is the player's answer.
-            if (holding_) {
-                answered_ = true;
-                return false;
-            }
-            Leave();
-        case SDL_KEYDOWN: {
-            // F12 is the host's screenshot key: the game never sees it.
-            if (event.key.keysym.sym == SDLK_F12) {
-                if (event.key.repeat == 0) TakeScreenshot();
-                return false;
-            }
-            if (IsFullScreenToggle(event.key.keysym)) {
-                if (event.key.repeat == 0) ToggleFullScreen();
-                return false;
-            }
-            // A key held on from the turn that opened the lock repeats, and
-            // is no answer.
-            if (holding_) {
-                if (event.key.repeat == 0) answered_ = true;
-                return false;
-            }
-            const std::string key = MachineKey(event.key.keysym);
-            if (key.empty()) return false;
-            pc98::PushKey(key);
-            trace::Key();
-            return true;
-        }
+            core_.CloseRequested();
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(event);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
         case SDL_JOYBUTTONDOWN:
-            if (holding_) answered_ = true;
-            return false;
+            core_.Press();
+            break;
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_RESIZED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    redraw_ = true;
-                    break;
-                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    ReadRefreshRate();
-                    redraw_ = true;
-                    break;
-                default:
-                    break;
-            }
-            return false;
+            HandleWindowEvent(event);
+            break;
         case SDL_AUDIODEVICEREMOVED:
-            if (event.adevice.iscapture == 0) sound_.DeviceRemoved(event.adevice.which, Now());
-            return false;
+            if (event.adevice.iscapture == 0) sound_.DeviceRemoved(event.adevice.which);
+            break;
         case SDL_RENDER_TARGETS_RESET:
-            redraw_ = true;
-            return false;
+            core_.Redraw();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The texture went with the device: make it again and refill it.
+            MakeTexture();
+            core_.Redraw();
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION: {
-            const Controllers::Outcome outcome = controllers_.HandleEvent(event, Now());
-            // On the opened lock any of a controller's buttons is the player's answer.
-            if (holding_) {
-                if (event.type == SDL_CONTROLLERBUTTONDOWN) answered_ = true;
-                return false;
-            }
-            return outcome == Controllers::Outcome::kKey;
-        }
-        case SDL_RENDER_DEVICE_RESET:
-            // The texture went with the device: make it again and refill it.
-            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, pc98::kWidth, pc98::kHeight);
-            if (texture_ == nullptr) Fail("the window cannot be drawn in");
-            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-            textureStale_ = true;
-            redraw_ = true;
-            return false;
+        case SDL_CONTROLLERAXISMOTION:
+            controllers_.HandleEvent(event);
+            break;
         default:
-            return false;
+            break;
+    }
+}
+
+void SdlHost::HandleKey(const SDL_Event& event) {
+    switch (core_.Key(SdlKeyPress(event.key.keysym), event.key.repeat != 0)) {
+        case HostKey::kFullScreen: ToggleFullScreen(); break;
+        case HostKey::kScreenshot: TakeScreenshot(environment_); break;
+        case HostKey::kNone: break;
+    }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            ReadRefreshRate();
+            core_.Redraw();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            core_.Redraw();
+            break;
+        default:
+            break;
     }
 }
 
 void SdlHost::ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    redraw_ = true;
+    core_.Redraw();
 }
 
 void SdlHost::ReadRefreshRate() {
@@ -409,29 +339,12 @@ void SdlHost::ReadRefreshRate() {
         refreshInterval_ = 1.0 / 60.0;
 }
 
-double SdlHost::PresentIfDue(double now, const Marks& marks) {
-    const bool changed = textureStale_ || pc98::TheScreen().version != shownVersion_ ||
-                         marks != shownMarks_;
-    if (!changed && !redraw_) return kNever;
-    // One frame per refresh at most: a screen that changes again sooner is
-    // shown when the refresh is up.
-    const double due = lastPresent_ + refreshInterval_;
-    if (now < due) return due;
-    Present(now, marks);
-    return kNever;
-}
+double SdlHost::NextFrameAt(double) { return lastPresent_ + refreshInterval_; }
 
-void SdlHost::Present(double now, const Marks& marks) {
-    const pc98::Screen& screen = pc98::TheScreen();
-    if (textureStale_ || screen.version != shownVersion_ || marks != shownMarks_) {
-        // The marks go over the composed screen, never into the machine's.
-        pc98::Compose(screen, frame_);
-        DrawMarks(marks, frame_);
-        for (std::uint32_t& pixel : frame_) pixel |= 0xFF000000u;
-        SDL_UpdateTexture(texture_, nullptr, frame_.data(),
+void SdlHost::Show(const Frame& frame) {
+    if (textureStale_ || frame.screenChanged || frame.marksChanged) {
+        SDL_UpdateTexture(texture_, nullptr, frame.shown.data(),
                           pc98::kWidth * static_cast<int>(sizeof(std::uint32_t)));
-        shownVersion_ = screen.version;
-        shownMarks_ = marks;
         textureStale_ = false;
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -443,10 +356,7 @@ void SdlHost::Present(double now, const Marks& marks) {
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     if (place.width > 0 && place.height > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
-    trace::Frame();
-    lastPresent_ = now;
-    presented_ = true;
-    redraw_ = false;
+    lastPresent_ = Now();
 }
 
 }  // namespace bax

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the desktop host asks of the operating system, where each system
-// answers in its own way: system_posix.cpp for Linux and its kin,
-// system_windows.cpp for Windows. The build compiles the one it runs on.
+// What the host asks of the operating system, where each system answers in
+// its own way: system_posix.cpp for Linux and its kin (and a browser, whose
+// C library is POSIX's), system_windows.cpp for Windows. The build compiles
+// the one of the system it builds for.
 #pragma once
 
-#include "host/settings.h"
+#include "host/core/lookup.h"
 #include "platform/host.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ private:
 // XDG_RUNTIME_DIR (or an absolute WAYLAND_DISPLAY), and its library says so
 // on stderr before SDL moves on: it is left out then, so that a missing
 // display is one line.
-const char* VideoDriversToTry();
+const char* VideoDriversToTry(const Lookup& lookup);
 
 // Keeps the sound libraries' own complaints about a missing sound card off
 // standard error, where SDL's one reason is enough. Called once SDL's audio

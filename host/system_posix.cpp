@@ -127,9 +127,9 @@ std::string HeldStderr::Release() {
     return text;
 }
 
-const char* VideoDriversToTry() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+const char* VideoDriversToTry(const Lookup& lookup) {
+    const char* runtime = lookup("XDG_RUNTIME_DIR");
+    const char* wayland = lookup("WAYLAND_DISPLAY");
     if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/'))
         return nullptr;
     return "x11,kmsdrm,offscreen";

@@ -182,7 +182,7 @@ HeldStderr::HeldStderr() {}
 std::string HeldStderr::Release() { return {}; }
 
 // SDL's own choice is Windows' own window system.
-const char* VideoDriversToTry() { return nullptr; }
+const char* VideoDriversToTry(const Lookup&) { return nullptr; }
 
 void QuietSoundLibraries() {}
 

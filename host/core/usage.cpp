@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/options.h"
+#include "host/core/usage.h"
+
+#include "host/core/settings.h"
 
 namespace bax {
 
@@ -34,14 +36,9 @@ std::string UsageText(const std::string& settingsPath) {
         "No key quits the game: close the window to leave early.\n"
         "\n"
         "Settings, as \"name = value\" lines in the settings file or as BAX_NAME\n"
-        "variables (BAX_SCALE=3 and the like), which win over the file:\n"
-        "  scale          1-8   the window's scale of the 640 x 400 screen (2)\n"
-        "  fullscreen     0/1   start in full screen (0)\n"
-        "  fast           0/1   leave out the machine's pace (0)\n"
-        "  show_click     0/1   a sign beside the lock while the beeper sounds (0)\n"
-        "  show_selected  0/1   a mark under the selected dial (0)\n"
-        "  hold           0/1   keep the opened lock until a key, click or button (0)\n"
-        "  volume         0-100 the beeper's loudness in percent (100)\n"
+        "variables (BAX_SCALE=3 and the like), which win over the file:\n";
+    text += SettingsHelp();
+    text +=
         "\n"
         "Settings file: ";
     text += settingsPath.empty() ? std::string("none (no home folder)") : settingsPath;

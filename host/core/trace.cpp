@@ -1,46 +1,47 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/trace.h"
+#include "host/core/trace.h"
 
 #include "host/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
 namespace bax::trace {
 namespace {
 
-sys::LineFile Open() {
-    sys::LineFile file;
-    const char* path = std::getenv("BAX_TRACE");
-    if (path == nullptr || *path == 0) return file;
-    if (!file.Open(path)) std::fprintf(stderr, "bax: BAX_TRACE=\"%s\" cannot be written; no trace\n", path);
-    return file;
-}
-
-const sys::LineFile file = Open();
+std::atomic<Sink> sink{nullptr};
+sys::LineFile file;
 bool sounding = false;  // the sound thread's alone
 
 // One write a line, no allocation: safe enough from the sound thread.
 void Write(const char* what) {
+    const Sink to = sink.load(std::memory_order_acquire);
+    if (to == nullptr) return;
     char line[48];
     const int n = std::snprintf(line, sizeof line, "%s %lld\n", what,
                                 static_cast<long long>(sys::MonotonicNanoseconds()));
-    if (n > 0) file.Write(line, static_cast<std::size_t>(n));
+    if (n > 0) to(line, static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
-void Key() {
-    if (file.IsOpen()) Write("key");
+void Start(Sink to) { sink.store(to, std::memory_order_release); }
+
+bool StartFile(const char* path) {
+    if (!file.Open(path)) return false;
+    Start([](const char* line, std::size_t size) { file.Write(line, size); });
+    return true;
 }
 
-void Frame() {
-    if (file.IsOpen()) Write("frame");
-}
+void Key() { Write("key"); }
+
+void Frame() { Write("frame"); }
+
+void Tone() { Write("tone"); }
 
 void Sound(std::span<const std::int16_t> buffer) {
-    if (!file.IsOpen()) return;
+    if (sink.load(std::memory_order_relaxed) == nullptr) return;
     const bool any = std::any_of(buffer.begin(), buffer.end(), [](std::int16_t s) { return s != 0; });
     if (any && !sounding) Write("sound");
     sounding = any;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The host's two command lines. Every other command line is the game's: the
-// combination, exactly as the machine took it.
+// The host's two command lines, and what they print. Every other command
+// line is the game's: the combination, exactly as the machine took it.
 #pragma once
 
 #include <span>

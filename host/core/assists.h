@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -23,11 +22,6 @@ struct TextCells {
     int columns = 0;
     bool operator==(const TextCells&) const = default;
 };
-
-// The cells of the selected dial's digit, as the game lays the dials out;
-// empty while no dial is selected. The host asks it for the mark under the
-// selected dial, since selecting a dial changes nothing on the screen.
-using SelectedCells = std::function<std::optional<TextCells>()>;
 
 struct Marks {
     bool click = false;                 // the click's sign is lit

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/assists.h"
+#include "host/core/assists.h"
 
 #include "platform/screen.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/held_keys.h"
+#include "host/core/held_keys.h"
 
 #include "platform/keyboard.h"
 

@@ -1,39 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host/settings.h"
+#include "host/core/settings.h"
 
-#include "host/system.h"
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace bax {
 namespace {
 
-// A settings file is a few lines; anything this large is some other file.
-constexpr std::uintmax_t kLargestFile = 64 * 1024;
-
-struct Entry {
-    const char* name;      // in the file
-    const char* variable;  // in the environment
-    int Settings::*number = nullptr;
-    bool Settings::*flag = nullptr;
-    int low = 0, high = 1;
-};
-
-const Entry kEntries[] = {
-    {"scale", "BAX_SCALE", &Settings::scale, nullptr, kMinScale, kMaxScale},
-    {"fullscreen", "BAX_FULLSCREEN", nullptr, &Settings::fullScreen},
-    {"fast", "BAX_FAST", nullptr, &Settings::fast},
-    {"show_click", "BAX_SHOW_CLICK", nullptr, &Settings::showClick},
-    {"show_selected", "BAX_SHOW_SELECTED", nullptr, &Settings::showSelected},
-    {"hold", "BAX_HOLD", nullptr, &Settings::hold},
-    {"volume", "BAX_VOLUME", &Settings::volume, nullptr, 0, 100},
+const SettingInfo kSettings[] = {
+    {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale, "the window's scale of the 640 x 400 screen"},
+    {"fullscreen", nullptr, &Settings::fullScreen, 0, 1, "start in full screen"},
+    {"fast", nullptr, &Settings::fast, 0, 1, "leave out the machine's pace"},
+    {"show_click", nullptr, &Settings::showClick, 0, 1, "a sign beside the lock while the beeper sounds"},
+    {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial"},
+    {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button"},
+    {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent"},
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -71,7 +53,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 
 // Puts `text` into the entry's setting; when it cannot be used, says why
 // after `what` (where the value came from) and leaves the setting as it was.
-void Apply(const Entry& entry, std::string_view text, const std::string& what, Settings& settings,
+void Apply(const SettingInfo& entry, std::string_view text, const std::string& what, Settings& settings,
            std::vector<std::string>& warnings) {
     const std::optional<int> value = WholeNumber(text);
     const bool usable = value && *value >= entry.low && *value <= entry.high;
@@ -99,9 +81,10 @@ std::string Hint(std::string_view name) {
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    for (const Entry& entry : kEntries) {
-        if (upper == entry.variable) return std::string(" (in the file it is ") + entry.name + ")";
-        if ("BAX_" + upper == entry.variable) return std::string(" (names are in lower case: ") + entry.name + ")";
+    for (const SettingInfo& entry : kSettings) {
+        const std::string variable = VariableOf(entry);
+        if (upper == variable) return std::string(" (in the file it is ") + entry.name + ")";
+        if ("BAX_" + upper == variable) return std::string(" (names are in lower case: ") + entry.name + ")";
     }
     return {};
 }
@@ -128,8 +111,8 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
             continue;
         }
         const std::string_view name = Trimmed(line.substr(0, equals));
-        const Entry* entry = nullptr;
-        for (const Entry& candidate : kEntries) {
+        const SettingInfo* entry = nullptr;
+        for (const SettingInfo& candidate : kSettings) {
             if (name == candidate.name) entry = &candidate;
         }
         if (entry == nullptr) {
@@ -143,50 +126,43 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
 
 }  // namespace
 
-std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
-                                             std::vector<std::string>& warnings) {
-    namespace fs = std::filesystem;
-    const fs::path file = sys::FilePath(path);
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) return std::nullopt;
-    if (error) {
-        warnings.push_back("bax: cannot read the settings file " + path + " (" + error.message() + ")");
-        return std::nullopt;
+std::span<const SettingInfo> AllSettings() { return kSettings; }
+
+std::string VariableOf(const SettingInfo& setting) {
+    std::string variable = "BAX_";
+    for (const char* c = setting.name; *c != 0; ++c)
+        variable += *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+    return variable;
+}
+
+std::string SettingsHelp() {
+    const Settings defaults;
+    std::string text;
+    for (const SettingInfo& setting : kSettings) {
+        const std::string range = setting.flag != nullptr
+                                      ? std::string("0/1")
+                                      : std::to_string(setting.low) + "-" + std::to_string(setting.high);
+        const int fallback = setting.flag != nullptr ? (defaults.*setting.flag ? 1 : 0) : defaults.*setting.number;
+        std::string line = "  " + std::string(setting.name);
+        line.resize(17, ' ');
+        line += range;
+        line.resize(23, ' ');
+        text += line + setting.help + " (" + std::to_string(fallback) + ")\n";
     }
-    // A folder, a pipe or a device in its place is not read: a pipe would
-    // hold the start of the game until someone wrote to it.
-    if (status.type() != fs::file_type::regular) {
-        warnings.push_back("bax: the settings file " + path + " is not a file; not reading it");
-        return std::nullopt;
-    }
-    if (fs::file_size(file, error) > kLargestFile && !error) {
-        warnings.push_back("bax: the settings file " + path + " is larger than 64 KiB; not reading it");
-        return std::nullopt;
-    }
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    SettingsFile read{path, {}};
-    if (in) read.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        const int why = errno;
-        warnings.push_back("bax: cannot read the settings file " + path + " (" +
-                           (why != 0 ? std::strerror(why) : "read error") + ")");
-        return std::nullopt;
-    }
-    return read;
+    return text;
 }
 
 Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFile>& file,
                       std::vector<std::string>& warnings) {
     Settings settings;
     if (file) ReadFile(*file, settings, warnings);
-    for (const Entry& entry : kEntries) {
-        const char* raw = environment(entry.variable);
+    for (const SettingInfo& entry : kSettings) {
+        const std::string variable = VariableOf(entry);
+        const char* raw = environment(variable.c_str());
         if (raw == nullptr) continue;
         const std::string_view text = Trimmed(raw);
         if (text.empty()) continue;
-        Apply(entry, text, std::string(entry.variable) + "=" + Quoted(raw), settings, warnings);
+        Apply(entry, text, variable + "=" + Quoted(raw), settings, warnings);
     }
     return settings;
 }

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A record for measuring the host from outside (the benchmark reads it), one
+// event a line with the monotonic clock's nanoseconds (sys::MonotonicNanoseconds):
+//   key NS      a key for the game arrived
+//   sound NS    a buffer that starts a sound after silence went to the device
+//   frame NS    a frame of the screen was presented
+//   tone NS     a tone of the beeper had begun, as the host core next looked
+// The desktop writes it to the file BAX_TRACE names. Until it is started
+// each call costs one test of a flag.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace bax::trace {
+
+// Where the lines go: called with one whole line at a time, from any thread;
+// it must not allocate.
+using Sink = void (*)(const char* line, std::size_t size);
+void Start(Sink sink);
+
+// Starts the record in the file at `path`, made afresh; false when it cannot
+// be written, and then there is no record.
+bool StartFile(const char* path);
+
+void Key();
+void Frame();
+void Tone();
+// From the sound device's thread, with the buffer just rendered.
+void Sound(std::span<const std::int16_t> buffer);
+
+}  // namespace bax::trace

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The desktop's settings file, bax.conf, as read from the disk.
+#pragma once
+
+#include "host/core/settings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bax {
+
+// Reads the file at `path`. A file that is not there is no settings file and
+// no word; one that cannot be read adds one line to `warnings`.
+std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
+                                             std::vector<std::string>& warnings);
+
+}  // namespace bax
