@@ -188,6 +188,8 @@ describe("the licence", () => {
     const notice = page.getByRole("dialog");
     assert.equal(await notice.isVisible(), true);
     const text = (await notice.textContent()).replace(/\s+/g, " ");
+    // The version is the desktop build's, which the test is given.
+    assert.ok(text.includes(`BAX ${process.env.BAX_VERSION} `), `the notice gives no version BAX ${process.env.BAX_VERSION}`);
     for (const words of ["GNU General Public License", "version 2", "any later version", "GNU Unifont", "no warranty"])
       assert.ok(text.includes(words), `the notice says nothing of ${words}`);
     const link = notice.getByRole("link", { name: "COPYING" });
