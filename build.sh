@@ -69,13 +69,13 @@ test_sanitized() {
 
 # bax.exe and its zip, cross-built in build-windows/:
 #   libraries/  SDL2, libpng and zlib from Debian's source packages (dist/windows/libraries.sh)
-#   native/     the tools the build runs (glyph table, icon), built for this machine
+#   native/     the icon's tool and the tests' reference, built for this machine
 #   bax/        the Windows build itself, whose tests are `ctest -L windows` there
 build_windows() {
     local here="$PWD"
     dist/windows/libraries.sh build-windows/libraries
     cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON >/dev/null
-    cmake --build build-windows/native -j "$jobs" --target make_font make_icon e2e_reference
+    cmake --build build-windows/native -j "$jobs" --target make_icon e2e_reference
     cmake -S . -B build-windows/bax -DCMAKE_TOOLCHAIN_FILE="$here/dist/windows/toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON \
         -DBAX_WINDOWS_PREFIX="$here/build-windows/libraries/prefix" \
