@@ -50,8 +50,11 @@ install_web_test_tools() {
     (cd web && npm ci --no-audit --no-fund)
 }
 
+# The test command and CI turn warnings into errors; the game built for
+# playing leaves them warnings, as a newer compiler than ours may warn where
+# this one does not.
 configure() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON "$@" >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
 # The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -72,12 +75,12 @@ test_sanitized() {
 #   native/     the icon's tool and the tests' reference, built for this machine
 #   bax/        the Windows build itself, whose tests are `ctest -L windows` there
 build_windows() {
-    local here="$PWD"
+    local here="$PWD" werror=$1
     dist/windows/libraries.sh build-windows/libraries
     cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON >/dev/null
     cmake --build build-windows/native -j "$jobs" --target make_icon e2e_reference
     cmake -S . -B build-windows/bax -DCMAKE_TOOLCHAIN_FILE="$here/dist/windows/toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR="$werror" \
         -DBAX_WINDOWS_PREFIX="$here/build-windows/libraries/prefix" \
         -DBAX_NATIVE_TOOLS="$here/build-windows/native" -DBAX_ZIP_DIR="$here/build-windows" >/dev/null
     cmake --build build-windows/bax -j "$jobs"
@@ -90,25 +93,25 @@ case "${1:-}" in
         install_missing "${PLAY_PACKAGES[@]}"
         # A build folder of its own is made without the tests, which need
         # GoogleTest; one the test command made keeps them.
-        if [ -f build/CMakeCache.txt ]; then configure; else configure -DBAX_TESTS=OFF; fi
+        if [ -f build/CMakeCache.txt ]; then configure -DBAX_WERROR=OFF; else configure -DBAX_WERROR=OFF -DBAX_TESTS=OFF; fi
         cmake --build build -j "$jobs" --target bax
         exec build/bax "$@"
         ;;
     test)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         [ -d web/node_modules/playwright-core ] || install_web_test_tools
-        configure -DBAX_TESTS=ON
+        configure -DBAX_WERROR=ON -DBAX_TESTS=ON
         cmake --build build -j "$jobs"
         cd build
         ctest --output-on-failure -j "$jobs"
         cd ..
-        build_windows
+        build_windows ON
         (cd build-windows/bax && ctest --output-on-failure -L windows)
         test_sanitized
         ;;
     windows)
         install_missing "${PLAY_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-        build_windows
+        build_windows OFF
         ;;
     install-test-tools)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
