@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/core/settings.h"
 
+#include "host/core/file_text.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -90,9 +92,8 @@ std::string Hint(std::string_view name) {
 }
 
 void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::string>& warnings) {
-    std::string_view text = file.text;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const std::string decoded = FileText(file.text);
+    std::string_view text = decoded;
     int number = 0;
     while (!text.empty()) {
         ++number;
