@@ -93,4 +93,34 @@ TEST(FileText, ASettingsFileReadsAlikeInEveryEncoding) {
     }
 }
 
+// A warning quotes at most 80 bytes of a line, and never half a character:
+// a terminal would show the half as a character that is not there.
+TEST(FileText, AWarningCutsALongLineBetweenTwoCharacters) {
+    struct Case {
+        std::string line;
+        std::string quoted;  // what the warning quotes of it
+    };
+    const std::string a79(79, 'a'), a80(80, 'a');
+    const Case cases[] = {
+        {a80, a80},
+        {a80 + "b", a80 + "..."},
+        {a79 + "\xC3\xA9", a79 + "..."},                 // é would end at byte 81
+        {a79 + "\xE6\x97\xA5", a79 + "..."},             // 日, three bytes
+        {std::string(78, 'a') + "\xE6\x97\xA5", std::string(78, 'a') + "..."},
+        {std::string(77, 'a') + "\xE6\x97\xA5" "b", std::string(77, 'a') + "\xE6\x97\xA5..."},
+        {a79 + "\xF0\x9F\x98\x80", a79 + "..."},         // four bytes
+        {std::string(76, 'a') + "\xF0\x9F\x98\x80", std::string(76, 'a') + "\xF0\x9F\x98\x80"},
+        // Bytes that are no UTF-8 are cut where they stand, three back at most.
+        {std::string(76, 'a') + std::string(10, '\x80'), std::string(76, 'a') + "\x80..."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        bax::ReadSettings([](const char*) -> const char* { return nullptr; }, bax::SettingsFile{"f", c.line},
+                          warnings);
+        ASSERT_EQ(warnings.size(), 1u) << c.line;
+        EXPECT_EQ(warnings[0], "bax: f:1: \"" + c.quoted + "\" is no setting (name = value); ignoring the line")
+            << c.line;
+    }
+}
+
 }  // namespace

@@ -28,11 +28,18 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // `text` in double quotes as it may stand in one line of a terminal: control
-// bytes written as \xNN, and a long text cut short.
+// bytes written as \xNN, and a long text cut short, between two characters
+// of UTF-8 rather than inside one.
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kLongest = 80;
+    std::size_t end = text.size();
+    if (end > kLongest) {
+        end = kLongest;
+        // A UTF-8 character's bytes after its first are 10xxxxxx; there are three at most.
+        for (int back = 0; back < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    }
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    for (std::size_t i = 0; i < end; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
             char escaped[8];
