@@ -168,8 +168,4 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
     return settings;
 }
 
-Settings ReadSettings(const Lookup& environment, std::vector<std::string>& warnings) {
-    return ReadSettings(environment, std::nullopt, warnings);
-}
-
 }  // namespace bax

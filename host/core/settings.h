@@ -68,7 +68,4 @@ struct SettingsFile {
 Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFile>& file,
                       std::vector<std::string>& warnings);
 
-// The same without a file.
-Settings ReadSettings(const Lookup& environment, std::vector<std::string>& warnings);
-
 }  // namespace bax
