@@ -2,7 +2,7 @@
 // The settings file and the BAX_ variables: what is taken, what is refused
 // with a warning, and which wins.
 
-#include "host/settings.h"
+#include "host/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ Result Read(const std::map<std::string, std::string>& environment) {
             const auto found = environment.find(name);
             return found == environment.end() ? nullptr : found->second.c_str();
         },
-        result.warnings);
+        std::nullopt, result.warnings);
     return result;
 }
 
