@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,13 +82,29 @@ Read ReadWith(std::string_view bytes, const bax::Lookup& environment) {
 
 const bax::Lookup kNoVariables = [](const char*) -> const char* { return nullptr; };
 
-// Every variable set, and to a value it takes.
+// Every variable set, to a value it takes: 1 for a switch, a number inside
+// the range otherwise; and the settings that gives.
+int ValueFor(const bax::SettingInfo& setting) { return setting.flag != nullptr ? 1 : (setting.low + setting.high) / 2 + 1; }
+
 const bax::Lookup kEveryVariable = [](const char* name) -> const char* {
-    const std::string variable = name;
-    if (variable == "BAX_SCALE") return "5";
-    if (variable == "BAX_VOLUME") return "42";
-    return variable.starts_with("BAX_") ? "1" : nullptr;
+    static std::vector<std::pair<std::string, std::string>> values;
+    if (values.empty())
+        for (const bax::SettingInfo& setting : bax::AllSettings())
+            values.emplace_back(bax::VariableOf(setting), std::to_string(ValueFor(setting)));
+    for (const auto& [variable, value] : values)
+        if (variable == name) return value.c_str();
+    return nullptr;
 };
+
+bax::Settings EveryVariablesSettings() {
+    bax::Settings settings;
+    for (const bax::SettingInfo& setting : bax::AllSettings()) {
+        if (setting.flag != nullptr) settings.*setting.flag = true;
+        if (setting.number != nullptr) settings.*setting.number = ValueFor(setting);
+    }
+    settings.scaleAsked = true;
+    return settings;
+}
 
 void CheckWarnings(const Read& read, std::size_t lines, bool utf8) {
     if (read.warnings.size() > lines) Broken("more warnings than the file has lines");
@@ -127,11 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The variables win over whatever the file says, and add no warning of their own.
     const Read overruled = ReadWith(bytes, kEveryVariable);
-    bax::Settings expected;
-    expected.scale = 5;
-    expected.scaleAsked = true;
-    expected.fullScreen = expected.fast = expected.showClick = expected.showSelected = expected.hold = true;
-    expected.volume = 42;
+    static const bax::Settings expected = EveryVariablesSettings();
     if (!(overruled.settings == expected)) Broken("a file's setting won over its variable");
     if (overruled.warnings != plain.warnings) Broken("the variables changed the file's warnings");
 
