@@ -57,6 +57,17 @@ configure() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The package as packagers build it, optimised for speed (Release), where
+# the optimiser may cut the program's texts otherwise and lintian reads
+# them: the program and what the package holds, and the package tests alone
+# (cpack builds nothing more, as installing does not build everything first).
+test_release_package() {
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBAX_WERROR=ON -DBAX_TESTS=ON \
+        -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+    cmake --build build-release -j "$jobs" --target bax bax_dist
+    (cd build-release && ctest --output-on-failure -L install)
+}
+
 # The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
 # then each fuzz target for BAX_FUZZ_SECONDS (default 60), all at once.
 test_sanitized() {
@@ -105,6 +116,7 @@ case "${1:-}" in
         cd build
         ctest --output-on-failure -j "$jobs"
         cd ..
+        test_release_package
         build_windows ON
         (cd build-windows/bax && ctest --output-on-failure -L windows)
         test_sanitized

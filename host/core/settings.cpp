@@ -2,6 +2,7 @@
 #include "host/core/settings.h"
 
 #include "host/core/file_text.h"
+#include "host/core/whole_text.h"
 
 #include <charconv>
 #include <cstdio>
@@ -156,7 +157,9 @@ std::string SettingsHelp() {
         line.resize(17, ' ');
         line += range;
         line.resize(23, ' ');
-        text += line + setting.help + " (" + std::to_string(fallback) + ")\n";
+        text += line;
+        text += WholeText(setting.help);
+        text += " (" + std::to_string(fallback) + ")\n";
     }
     return text;
 }

@@ -2,6 +2,7 @@
 #include "host/core/usage.h"
 
 #include "host/core/settings.h"
+#include "host/core/whole_text.h"
 
 #include <string_view>
 #include <utility>
@@ -67,14 +68,16 @@ HostOption HostOptionOf(std::span<const std::string> arguments) {
 }
 
 std::string UsageText(const SystemWords& words, const std::string& settingsPath) {
-    const std::string file = settingsPath.empty() ? std::string("none (no home folder)") : settingsPath;
+    const std::string file = settingsPath.empty() ? std::string(WholeText("none (no home folder)")) : settingsPath;
+    // The names are read whole as well: compared where they stand, they
+    // leave no piece of a word in the program file either.
     const std::pair<const char*, std::string> fills[] = {
-        {"program", words.program},
-        {"more", words.more},
+        {"program", std::string(WholeText(words.program))},
+        {"more", std::string(WholeText(words.more))},
         {"settings", SettingsHelp()},
         {"file", file},
     };
-    const std::string_view usage = kUsage;
+    const std::string_view usage = WholeText(kUsage);
     std::string text;
     for (std::size_t at = 0; at < usage.size();) {
         const std::size_t open = usage.find('@', at);
@@ -86,12 +89,12 @@ std::string UsageText(const SystemWords& words, const std::string& settingsPath)
         text += usage.substr(at, open - at);
         const std::string_view name = usage.substr(open + 1, close - open - 1);
         for (const auto& [fill, value] : fills)
-            if (name == fill) text += value;
+            if (name == WholeText(fill)) text += value;
         at = close + 1;
     }
     return text;
 }
 
-std::string VersionText() { return "bax " BAX_VERSION "\n"; }
+std::string VersionText() { return std::string(WholeText("bax " BAX_VERSION "\n")); }
 
 }  // namespace bax
