@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// speech-dispatcher's side of the system's voice, where a unit can see it:
+// no client library or the wrong one, no server or none that can be
+// started, and servers of the test's own that hang up, go quiet or go away
+// in the middle. Each is a null voice and one line saying why, or a voice
+// whose calls do no harm. What a real server hears is the speech test's
+// (tests/e2e/test_speech.py).
+
+#include "host/speech.h"
+#include "host/speech_posix.h"
+#include "support/system.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using bax::sys::OpenSpeechDispatcher;
+
+// Long enough for any server of the tests' own that answers at all, on a
+// loaded machine: only the one that never answers waits it out.
+constexpr auto kPatience = 2s;
+
+void ExpectOneLine(const std::string& why) {
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    EXPECT_NE(why.front(), ' ') << why;
+    EXPECT_NE(why.back(), ' ') << why;
+}
+
+TEST(SpeechOneLine, EveryBreakOneSpaceNoneAtTheEnds) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {"  \tone two \r\n", "one two"},
+        {"Autospawn failed: stating this as a reason: \n\nbad config\n", "Autospawn failed: stating this as a reason: bad config"},
+        {"a\r\nb\tc  d", "a b c d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bax::sys::OneLine(c.text), c.line) << c.text;
+}
+
+TEST(SpeechDispatcherLibrary, MissingOrWrongIsNoVoiceAndWhy) {
+    const struct {
+        const char* what;
+        const char* library;
+        const char* because;
+    } cases[] = {
+        {"no such library", "libbax-no-such-speech.so.2", "libbax-no-such-speech.so.2: cannot open"},
+        {"a library without speech-dispatcher's calls", "libm.so.6", "libm.so.6 has no spd_open2"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(OpenSpeechDispatcher(c.library, kPatience, why), nullptr) << c.what;
+        EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
+        ExpectOneLine(why);
+    }
+}
+
+// Without a server at the address, the client library starts one as
+// SPEECHD_CMD names it (speech-dispatcher itself when unset); when none
+// starts either, there is no voice.
+TEST(SpeechDispatcherServer, NoneToBeHadIsNoVoiceAndWhy) {
+    TempFolder folder("bax-speech");
+    const std::string socket = folder / "speechd.sock";
+    const std::string address = "unix_socket:" + socket;
+    const std::string missing = folder / "no-such-server";
+    const struct {
+        const char* what;
+        const char* command;
+        const char* because;
+    } cases[] = {
+        {"no server to start", missing.c_str(), "no-such-server"},
+        {"a server that will not start", "/bin/false", "refused to start"},
+    };
+    for (const auto& c : cases) {
+        Environment environment{{"SPEECHD_ADDRESS", address.c_str()}, {"SPEECHD_CMD", c.command}};
+        std::string why;
+        EXPECT_EQ(bax::sys::Speech::Open(why), nullptr) << c.what;
+        EXPECT_NE(why.find(socket), std::string::npos) << c.what << ": " << why;
+        EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
+        ExpectOneLine(why);
+    }
+}
+
+// A server of the test's own on a socket in its folder: it answers the first
+// `answers` lines it reads with an OK, then hangs up; or, quiet, listens and
+// never takes the call.
+class FakeServer {
+public:
+    FakeServer(const TempFolder& folder, int answers, bool quiet = false)
+        : path_(folder / "speechd.sock"), answers_(answers) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 4) != 0)
+            throw std::runtime_error("no socket for the fake server");
+        if (!quiet) thread_ = std::thread(&FakeServer::Serve, this);
+    }
+    ~FakeServer() {
+        shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        close(listener_);
+    }
+
+    std::string address() const { return "unix_socket:" + path_; }
+
+    // Every line read, once the server has hung up.
+    std::vector<std::string> Lines() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return finished_; });
+        return lines_;
+    }
+
+private:
+    void Serve() {
+        const int client = accept(listener_, nullptr, nullptr);
+        std::string pending;
+        char buffer[512];
+        int answered = 0;
+        while (client >= 0 && answered < answers_) {
+            const ssize_t got = read(client, buffer, sizeof buffer);
+            if (got <= 0) break;
+            pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end; answered < answers_ && (end = pending.find("\r\n")) != std::string::npos;) {
+                {
+                    std::lock_guard lock(mutex_);
+                    lines_.push_back(pending.substr(0, end));
+                }
+                pending.erase(0, end + 2);
+                const char ok[] = "200 OK\r\n";
+                if (write(client, ok, sizeof ok - 1) < 0) break;
+                ++answered;
+            }
+        }
+        if (client >= 0) close(client);
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        done_.notify_all();
+    }
+
+    const std::string path_;
+    const int answers_;
+    int listener_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<std::string> lines_;
+    bool finished_ = false;
+};
+
+TEST(SpeechDispatcherServer, HangingUpOrQuietAtOnceIsNoVoiceAndWhy) {
+    const struct {
+        const char* what;
+        bool quiet;
+        const char* because;
+    } cases[] = {
+        {"a server that hangs up", false, "closed the connection"},
+        {"a server that never takes the call", true, "does not answer"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder("bax-speech");
+        FakeServer server(folder, 0, c.quiet);
+        // Nothing is to be started in its place.
+        Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
+        std::string why;
+        EXPECT_EQ(OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, c.quiet ? 200ms : kPatience, why),
+                  nullptr)
+            << c.what;
+        EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
+        ExpectOneLine(why);
+    }
+}
+
+// A server lost in the middle of the game: the voice says nothing more, and
+// neither its calls nor its end hold the game up or end the program (a
+// write to the closed socket raises SIGPIPE).
+TEST(SpeechDispatcherServer, LostInTheMiddleDoesNoHarm) {
+    TempFolder folder("bax-speech");
+    FakeServer server(folder, 1);
+    Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
+    std::string why;
+    auto speech = OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, kPatience, why);
+    ASSERT_NE(speech, nullptr) << why;
+    // The one line it answered: the client's name, which speech-dispatcher shows.
+    const std::vector<std::string> lines = server.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("SET SELF CLIENT_NAME ")) << lines[0];
+    EXPECT_NE(lines[0].find(":bax:main\""), std::string::npos) << lines[0];
+    for (int i = 0; i < 3; ++i) {
+        speech->Say("dial one, three");
+        speech->Hush();
+    }
+    speech->Say("the lock is open");
+    speech.reset();
+}
+
+}  // namespace
