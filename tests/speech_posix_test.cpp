@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // speech-dispatcher's side of the system's voice, where a unit can see it:
-// no client library or the wrong one, no server or none that can be
-// started, and servers of the test's own that hang up, go quiet or go away
-// in the middle. Each is a null voice and one line saying why, or a voice
-// whose calls do no harm. What a real server hears is the speech test's
-// (tests/e2e/test_speech.py).
+// no client library or the wrong one, and servers of the test's own that
+// hang up, go quiet or go away in the middle. Each is a null voice and one
+// line saying why, or a voice whose calls do no harm. No server at all, and
+// what a real server hears, are the speech test's (tests/e2e/test_speech.py).
 
 #include "host/speech.h"
 #include "host/speech_posix.h"
@@ -67,32 +66,6 @@ TEST(SpeechDispatcherLibrary, MissingOrWrongIsNoVoiceAndWhy) {
     for (const auto& c : cases) {
         std::string why;
         EXPECT_EQ(OpenSpeechDispatcher(c.library, kPatience, why), nullptr) << c.what;
-        EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
-        ExpectOneLine(why);
-    }
-}
-
-// Without a server at the address, the client library starts one as
-// SPEECHD_CMD names it (speech-dispatcher itself when unset); when none
-// starts either, there is no voice.
-TEST(SpeechDispatcherServer, NoneToBeHadIsNoVoiceAndWhy) {
-    TempFolder folder("bax-speech");
-    const std::string socket = folder / "speechd.sock";
-    const std::string address = "unix_socket:" + socket;
-    const std::string missing = folder / "no-such-server";
-    const struct {
-        const char* what;
-        const char* command;
-        const char* because;
-    } cases[] = {
-        {"no server to start", missing.c_str(), "no-such-server"},
-        {"a server that will not start", "/bin/false", "refused to start"},
-    };
-    for (const auto& c : cases) {
-        Environment environment{{"SPEECHD_ADDRESS", address.c_str()}, {"SPEECHD_CMD", c.command}};
-        std::string why;
-        EXPECT_EQ(bax::sys::Speech::Open(why), nullptr) << c.what;
-        EXPECT_NE(why.find(socket), std::string::npos) << c.what << ": " << why;
         EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
         ExpectOneLine(why);
     }

@@ -185,14 +185,23 @@ class SpeechTest(unittest.TestCase):
     def test_no_server_is_one_line(self):
         with tempfile.TemporaryDirectory(prefix="bax-speech-") as folder:
             socket_path = os.path.join(folder, "speechd.sock")
-            tool = self.tool({"SPEECHD_ADDRESS": "unix_socket:" + socket_path,
-                              # Nothing to start in its place either.
-                              "SPEECHD_CMD": os.path.join(folder, "no-such-server")})
-            self.assertEqual(tool.process.wait(timeout=WAIT), 3)
-            lines = tool.process.stderr.read().decode().splitlines()
-            self.assertEqual(len(lines), 1, lines)
-            self.assertTrue(lines[0].startswith("no speech: "), lines)
-            self.assertIn(socket_path, lines[0])
+            # The client library starts a server as SPEECHD_CMD names it
+            # when none answers: here none starts either.
+            for missing, command, because in [
+                    ("no server to start", os.path.join(folder, "no-such-server"), "no-such-server"),
+                    ("a server that will not start", "/bin/false", "refused to start")]:
+                with self.subTest(missing=missing):
+                    tool = Tool({"SPEECHD_ADDRESS": "unix_socket:" + socket_path,
+                                 "SPEECHD_CMD": command})
+                    try:
+                        self.assertEqual(tool.process.wait(timeout=WAIT), 3)
+                        lines = tool.process.stderr.read().decode().splitlines()
+                    finally:
+                        tool.close()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertTrue(lines[0].startswith("no speech: "), lines)
+                    self.assertIn(socket_path, lines[0])
+                    self.assertIn(because, lines[0])
 
     def test_none_running_is_started(self):
         server = self.server(start=False)
