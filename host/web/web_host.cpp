@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -29,8 +28,8 @@ EM_JS(void, bax_show, (const void* rgba, int bytes, int marked), {
 });
 
 // The page's options as "name = value" lines, as the settings file has
-// them; the caller frees the text.
-EM_JS(char*, bax_page_settings, (), { return stringToNewUTF8(Module.bax.settings()); });
+// them, into `text` (`size` bytes, a zero at the end).
+EM_JS(void, bax_page_settings, (char* text, int size), { stringToUTF8(Module.bax.settings(), text, size); });
 
 // Frames the page's sound has played, by its own clock: -1 while it is
 // not playing (not yet started, or its worklet still loading), -2 on a page
@@ -45,6 +44,12 @@ EM_JS(double, bax_sound_rate, (), { return Module.bax.soundRate(); });
 EM_JS(void, bax_sound_post, (const float* samples, int frames), {
     Module.bax.soundPost(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames));
 });
+
+// What the page is told for its player: the spoken dials' words ("" stops
+// them), a click beginning, the lock opened with the turns and the time.
+EM_JS(void, bax_say, (const char* text), { Module.bax.say(UTF8ToString(text)); });
+EM_JS(void, bax_clicked, (), { Module.bax.clicked(); });
+EM_JS(void, bax_opened, (int turns, double seconds), { Module.bax.opened(turns, seconds); });
 
 // Whether the page keeps a trace (the desktop's BAX_TRACE), and one line of it.
 EM_JS(int, bax_tracing, (), { return Module.bax.tracing() ? 1 : 0; });
@@ -81,11 +86,11 @@ char keyText[2][64];
 
 // The page's options, read as the settings file is read.
 Settings PageSettings() {
-    char* text = bax_page_settings();
+    char text[512];
+    bax_page_settings(text, sizeof text);
     std::vector<std::string> warnings;
     const Settings settings = ReadSettings([](const char*) -> const char* { return nullptr; },
                                            SettingsFile{"the page's options", text}, warnings);
-    std::free(text);
     for (const std::string& warning : warnings) emscripten_log(EM_LOG_WARN, "%s", warning.c_str());
     return settings;
 }
@@ -112,6 +117,8 @@ double WebHost::Now() { return emscripten_get_now() / 1000.0; }
 
 pc98::TimeOfDay WebHost::Clock() { return sys::LocalTimeOfDay(); }
 
+double WebHost::SoundLag() { return kSoundLead + 0.02; }
+
 double WebHost::NextFrameAt(double now) {
     // One frame per repaint: a screen that changes again sooner is shown
     // when the page repaints, which wakes the sleep.
@@ -128,6 +135,12 @@ void WebHost::Leave(int status) {
     emscripten_force_exit(status);
     __builtin_unreachable();
 }
+
+void WebHost::Say(std::string_view text) { bax_say(std::string(text).c_str()); }
+
+void WebHost::Clicked() { bax_clicked(); }
+
+void WebHost::Opened(const RunSummary& summary) { bax_opened(summary.turns, summary.seconds); }
 
 void WebHost::Show(const Frame& frame) {
     const int bytes = static_cast<int>(pixels_.size() * sizeof(std::uint32_t));
@@ -273,6 +286,11 @@ EMSCRIPTEN_KEEPALIVE void bax_forget(int holder) {
 // A tap or a click on the page, a controller's other button.
 EMSCRIPTEN_KEEPALIVE void bax_press() {
     if (bax::theHost != nullptr) bax::theHost->Core().Press();
+}
+
+// The player asks to hear the four dials again (a tap on the screen).
+EMSCRIPTEN_KEEPALIVE void bax_repeat() {
+    if (bax::theHost != nullptr) bax::theHost->Core().RepeatDials();
 }
 
 // The page's options changed: Module.bax.settings() has them.

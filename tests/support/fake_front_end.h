@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class FakeFrontEnd final : public bax::FrontEnd {
@@ -33,6 +35,10 @@ public:
     void Sleep(double until, bool frameWaiting) override;
     void DropWaitingPresses() override;
     [[noreturn]] void Leave(int status) override { throw RunEnded{status}; }
+    double SoundLag() override { return 0.05; }
+    void Say(std::string_view text) override { said.push_back({now, std::string(text)}); }
+    void Clicked() override { clicks.push_back(now); }
+    void Opened(const bax::RunSummary& summary) override { opened.push_back(summary); }
 
     struct Shown {
         double time;
@@ -51,6 +57,13 @@ public:
     // Simulated seconds that may pass with no input left before OutOfKeys.
     double patience = 5.0;
     int drops = 0;              // times the core asked to drop waiting presses
+    struct Said {
+        double time;
+        std::string text;  // "" for speech cut short
+    };
+    std::vector<Said> said;
+    std::vector<double> clicks;
+    std::vector<bax::RunSummary> opened;
     std::vector<std::int16_t> sound_played;  // what a device pulled, when playing
 
 private:
