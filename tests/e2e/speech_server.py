@@ -48,6 +48,8 @@ _ENTRY = re.compile(r"\[(\w{3} \w{3} +\d+ \d\d:\d\d:\d\d \d{4}) : (\d+)\] speech
 _EVENTS = [
     ("queued", re.compile(r"Queueing message \|(.*)\| with priority \d+$", re.S)),
     ("cancel", re.compile(r"Cancel received from fd \d+")),
+    # Taken from the queue and handed to the output module.
+    ("sent", re.compile(r"MSG before index marking: \|(.*)\|, ssml_mode=", re.S)),
     # The module has begun to speak the text, or was stopped while it still
     # made its sound; the sound it made has been played to its end.
     ("begin", re.compile(r"Event from output module[^|]*\|701 BEGIN")),
@@ -58,12 +60,14 @@ _EVENTS = [
 
 class Said:
     """One text the server was given: when it was queued and, as far as the
-    log has come, whether it began and how it ended: "ended" (played to its
-    end), "cut" (cancelled while being said), "dropped" (cancelled before it
-    began) or None (not yet)."""
+    log has come, when it was handed to the output module (sent), when the
+    module began to speak it and how it ended: "ended" (played to its end),
+    "cut" (cancelled once handed to the module), "dropped" (cancelled while
+    still queued) or None (not yet)."""
 
     def __init__(self, text, queued):
         self.text, self.queued = text, queued
+        self.sent = None
         self.begun = None
         self.outcome = None
         self.finished = None
@@ -83,6 +87,7 @@ class SpeechServer:
         self._log_offset = 0
         self._log_rest = b""
         self._entry = None
+        self._last_time = 0
         try:
             self._lay_out()
             if start:
@@ -220,6 +225,11 @@ class SpeechServer:
                 self._take_entry()
                 stamp, micro, message = match.groups()
                 when = calendar.timegm(time.strptime(stamp, "%a %b %d %H:%M:%S %Y")) + int(micro) / 1e6
+                # The server reads the seconds and the microseconds apart:
+                # at the turn of a second the seconds can lag by one.
+                if when < self._last_time:
+                    when += 1
+                self._last_time = when
                 self._entry = [when, message]
             elif self._entry is not None:
                 self._entry[1] += "\n" + line
@@ -237,12 +247,13 @@ class SpeechServer:
         for kind, pattern in _EVENTS:
             found = pattern.search(message)
             if found:
-                return kind, when, found.group(1) if kind == "queued" else None
+                return kind, when, found.group(1) if kind in ("queued", "sent") else None
         return None
 
     def events(self):
         """Every event the log holds so far, in order: (kind, time, text),
-        kind "queued" (text is the text), "cancel", "begin", "stop" or "end"."""
+        kind "queued" or "sent" (text is the text), "cancel", "begin",
+        "stop" or "end"."""
         self._read_log()
         # The last entry as far as it has come: what it says is on its first line.
         last = self._event(*self._entry) if self._entry is not None else None
@@ -254,18 +265,22 @@ class SpeechServer:
         for kind, when, text in self.events():
             if kind == "queued":
                 said.append(Said(text, when))
-            elif kind == "begin":
-                current = next((s for s in said if s.begun is None and s.outcome is None), None)
+            elif kind == "sent":
+                current = next((s for s in said if s.sent is None and s.text == text), None)
                 if current is not None:
-                    current.begun = when
-            elif kind in ("end", "stop") and current is not None and current.outcome is None:
-                current.outcome = "ended" if kind == "end" else "cut"
-                current.finished = when
+                    current.sent = when
             elif kind == "cancel":
                 for s in said:
                     if s.outcome is None:
-                        s.outcome = "dropped" if s.begun is None else "cut"
+                        s.outcome = "cut" if s.sent is not None else "dropped"
                         s.finished = when
+            elif current is None:
+                continue
+            elif kind == "begin":
+                current.begun = current.begun or when
+            elif current.outcome is None:
+                current.outcome = "ended" if kind == "end" else "cut"
+                current.finished = when
         return said
 
     def texts_said(self):
