@@ -16,6 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -73,11 +74,17 @@ TEST(SpeechDispatcherLibrary, MissingOrWrongIsNoVoiceAndWhy) {
 
 // A server of the test's own on a socket in its folder: it answers the first
 // `answers` lines it reads with an OK, then hangs up; or, quiet, listens and
-// never takes the call.
+// never takes the call; or, holding, answers the client's name, then holds
+// its answer to the next line until Release() (or a minute has passed, long
+// past any busy machine's delay), then answers every line.
 class FakeServer {
 public:
-    FakeServer(const TempFolder& folder, int answers, bool quiet = false)
-        : path_(folder / "speechd.sock"), answers_(answers) {
+    enum class Kind { HangingUp, Quiet, Holding };
+
+    FakeServer(const TempFolder& folder, int answers, Kind kind = Kind::HangingUp)
+        : path_(folder / "speechd.sock"), answers_(kind == Kind::Holding ? 1 << 30 : answers),
+          holding_(kind == Kind::Holding) {
+        const bool quiet = kind == Kind::Quiet;
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -102,6 +109,20 @@ public:
         return lines_;
     }
 
+    // Waits for the line whose answer is held.
+    void WaitForHeldLine() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return lines_.size() >= 2; });
+    }
+
+    // Lets the held answer go; whether it was still held then.
+    bool Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        done_.notify_all();
+        return !held_out_;
+    }
+
 private:
     void Serve() {
         const int client = accept(listener_, nullptr, nullptr);
@@ -114,8 +135,11 @@ private:
             pending.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end; answered < answers_ && (end = pending.find("\r\n")) != std::string::npos;) {
                 {
-                    std::lock_guard lock(mutex_);
+                    std::unique_lock lock(mutex_);
                     lines_.push_back(pending.substr(0, end));
+                    done_.notify_all();
+                    if (holding_ && lines_.size() == 2)
+                        held_out_ = !done_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
                 }
                 pending.erase(0, end + 2);
                 const char ok[] = "200 OK\r\n";
@@ -131,6 +155,9 @@ private:
 
     const std::string path_;
     const int answers_;
+    const bool holding_;
+    bool released_ = false;
+    bool held_out_ = false;
     int listener_ = -1;
     std::thread thread_;
     std::mutex mutex_;
@@ -150,7 +177,7 @@ TEST(SpeechDispatcherServer, HangingUpOrQuietAtOnceIsNoVoiceAndWhy) {
     };
     for (const auto& c : cases) {
         TempFolder folder("bax-speech");
-        FakeServer server(folder, 0, c.quiet);
+        FakeServer server(folder, 0, c.quiet ? FakeServer::Kind::Quiet : FakeServer::Kind::HangingUp);
         // Nothing is to be started in its place.
         Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
         std::string why;
@@ -183,6 +210,35 @@ TEST(SpeechDispatcherServer, LostInTheMiddleDoesNoHarm) {
     }
     speech->Say("the lock is open");
     speech.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A server slow to answer holds up the voice's own thread, never the game's:
+// every call returns while the server still sits on its answer.
+TEST(SpeechDispatcherServer, ASlowServerHoldsNoCallUp) {
+    TempFolder folder("bax-speech");
+    FakeServer server(folder, 0, FakeServer::Kind::Holding);
+    Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
+    std::string why;
+    auto speech = OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, std::chrono::minutes(2), why);
+    ASSERT_NE(speech, nullptr) << why;
+    speech->Say("dial one, three");
+    server.WaitForHeldLine();
+    speech->Say("dial two, seven");
+    speech->Hush();
+    speech->Say("the lock is open");
+    EXPECT_TRUE(server.Release()) << "a call waited for the server's answer";
+    // The newest request is carried out before the voice closes; those
+    // passed over while the server was slow never reach it.
+    speech.reset();
+    const std::vector<std::string> lines = server.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "CANCEL SELF");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "the lock is open"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "dial two, seven"), lines.end());
 }
 
 }  // namespace
