@@ -143,7 +143,8 @@ private:
                 }
                 pending.erase(0, end + 2);
                 const char ok[] = "200 OK\r\n";
-                if (write(client, ok, sizeof ok - 1) < 0) break;
+                // The client may have gone: that is no SIGPIPE for the test.
+                if (send(client, ok, sizeof ok - 1, MSG_NOSIGNAL) < 0) break;
                 ++answered;
             }
         }
