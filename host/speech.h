@@ -11,8 +11,9 @@
 
 namespace bax::sys {
 
-// One voice of the system's, used from one thread (the game's). No call
-// waits for the speech, nor for the system's speech service to answer.
+// One voice of the system's, used from one thread (the game's). Say and
+// Hush wait neither for the speech nor for the system's speech service to
+// answer.
 class Speech {
 public:
     // Opens the system's speech; null, with `why` on one line, when there
@@ -20,7 +21,10 @@ public:
     // when none is running, as every client of it does.
     static std::unique_ptr<Speech> Open(std::string& why);
 
-    // What is being said goes on to its end (Hush first to cut it).
+    // What is being said goes on to its end (Hush first to cut it). The last
+    // request is handed over first: a service that has stopped answering
+    // holds that up for its patience (kSpeechPatience on Linux, ten seconds
+    // a request), and Windows waits up to three for the last words.
     virtual ~Speech() = default;
 
     // Says `text` (UTF-8, short), cutting short whatever is still being
