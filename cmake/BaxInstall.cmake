@@ -109,6 +109,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The assist that speaks the dials speaks through speech-dispatcher, whose
+# client library the program loads only then: without it bax plays on silent.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS speech-dispatcher)
 # Installed under DESTDIR into /usr, so that the desktop entry's path is the
 # one on the player's machine and not the staging folder's.
 set(CPACK_SET_DESTDIR ON)

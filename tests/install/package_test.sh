@@ -27,7 +27,10 @@ depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for library in libsdl2-2.0-0 libpng16-16 libc6 libstdc++6; do
     grep -qxF "$library" <<<"$depends" || fail "the package does not depend on $library: $(field Depends)"
 done
-ok "$(basename "$deb"): Depends: $(field Depends)"
+! grep -qx 'libspeechd2' <<<"$depends" ||
+    fail "the package depends on libspeechd2, which the program loads only for speech: $(field Depends)"
+[ "$(field Suggests)" = speech-dispatcher ] || fail "the package suggests '$(field Suggests)'"
+ok "$(basename "$deb"): Depends: $(field Depends); Suggests: $(field Suggests)"
 
 expected="/usr/games/bax
 /usr/share/applications/bax.desktop
@@ -67,6 +70,8 @@ ok "lintian --pedantic: nothing to say"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 readelf -S "$root/usr/games/bax" | grep -q '\.debug_info' && fail "the packaged program is not stripped"
+readelf -d "$root/usr/games/bax" | grep -q 'NEEDED.*libspeechd' &&
+    fail "the packaged program needs libspeechd to start; it is to load it only for speech"
 top=$(gzip -dc "$root/usr/share/doc/bax/changelog.gz" | head -n 1)
 [[ "$top" == "bax ($version) "* ]] || fail "the changelog's newest entry is not $version: $top"
 check_desktop_entry "$root/usr/share/applications/bax.desktop" /usr/games/bax
