@@ -5,7 +5,9 @@
 // "re.\n" in the next), and a reader of the program file's strings, as
 // lintian is, then meets words that are not there. Copied from where it
 // stands, as it is here, a text stays whole in the program file at every
-// level of optimisation.
+// level of optimisation. The package's test reads a Release build with
+// lintian as well, and names any text cut into such a word; that text is
+// then read through here.
 #pragma once
 
 #include <string_view>
