@@ -176,7 +176,7 @@ private:
     void Present(const Marks& marks);
     void Hold();
     // Takes note of the keys the game has read since the last look.
-    void Account(double now);
+    void Account();
     // Says what is waiting to be said once the beeper's tones are over;
     // returns when to look again.
     double Speak(double now);
