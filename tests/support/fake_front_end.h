@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class FakeFrontEnd final : public bax::FrontEnd {
@@ -32,6 +34,7 @@ public:
     void Show(const bax::Frame& frame) override;
     void Sleep(double until, bool frameWaiting) override;
     void DropWaitingPresses() override;
+    void Reported(std::string_view line) override { reports.emplace_back(line); }
     [[noreturn]] void Leave(int status) override { throw RunEnded{status}; }
 
     struct Shown {
@@ -49,6 +52,7 @@ public:
     // Simulated seconds that may pass with no input left before OutOfKeys.
     double patience = 5.0;
     int drops = 0;              // times the core asked to drop waiting presses
+    std::vector<std::string> reports;  // the error reports the core passed on
     std::vector<std::int16_t> sound_played;  // what a device pulled, when playing
 
 private:
