@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace bax {
@@ -94,6 +95,9 @@ public:
     // Presses that came before the opened lock was held are no answer to
     // it: a front end that keeps a queue of events drops them.
     virtual void DropWaitingPresses() {}
+    // The machine's error report (pc98::Host::Reported), for a front end
+    // whose player does not see standard error.
+    virtual void Reported(std::string_view line) { (void)line; }
     // The run is over: release everything and leave with this status.
     [[noreturn]] virtual void Leave(int status) = 0;
 };
@@ -111,6 +115,7 @@ public:
     // Shows the game's last screen (with BAX_FAST the opened lock was never
     // shown), and with the hold keeps it until the player answers.
     void Ending() override;
+    void Reported(std::string_view line) override { front_.Reported(line); }
     [[noreturn]] void Exit(int status) override;
 
     // The front end's input.
