@@ -3,6 +3,8 @@
 # it (`cpack -G DEB` in the build folder):
 #
 #   <prefix>/games/bax                                the program (CMAKE_INSTALL_BINDIR)
+#   <prefix>/lib/<multiarch>/libretro/bax_libretro.so the libretro core (cmake/BaxLibretro.cmake)
+#   <prefix>/share/libretro/info/bax_libretro.info    what RetroArch lists of it
 #   <prefix>/share/man/man6/bax.6.gz                  its manual page
 #   <prefix>/share/applications/bax.desktop           its desktop entry
 #   <prefix>/share/icons/hicolor/<n>x<n>/apps/bax.png its icon, n = 32, 64, 128, 256
@@ -104,7 +106,10 @@ after a turn says that the dial has fallen in step with another. When the
 dials show the combination, the lock opens.
 
 The game runs as it did on the machine, on a small model of the PC-9801's
-screen, keyboard, beeper and clock, shown in an SDL window.")
+screen, keyboard, beeper and clock, shown in an SDL window. The same game
+comes as a libretro core too, for RetroArch and other libretro frontends.")
+# The core is the frontend's to load; the program needs none.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS retroarch)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
