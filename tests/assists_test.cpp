@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The assists' marks over the machine's screen, the click's sign in time,
-// where the screen goes in a window of any size, and the host's two
-// command lines.
+// The assists' marks over the machine's screen, and the click's sign in time.
 
 #include "game/lock.h"
-#include "host/assists.h"
-#include "host/options.h"
+#include "host/core/assists.h"
+#include "host/core/game_view.h"
 #include "host/png_image.h"
-#include "host/settings.h"
 #include "host/screenshot.h"
-#include "host/window_fit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "support/test_host.h"
@@ -19,7 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,11 +36,7 @@ std::vector<std::uint32_t> Composed(const pc98::Screen& screen) {
     return pixels;
 }
 
-std::optional<bax::TextCells> SelectedCells() {
-    const auto cells = SelectedDigitCells();
-    if (!cells) return std::nullopt;
-    return bax::TextCells{cells->row, cells->column, cells->columns};
-}
+std::optional<bax::TextCells> SelectedCells() { return bax::TheGame().selectedCells(); }
 
 // The dial loop of `bax 1234` after the keys, waiting for the next.
 void PlayUntilOutOfKeys(TestHost& host, std::vector<std::string> keys) {
@@ -270,170 +261,6 @@ TEST(ClickSign, LightsWhileTheBeeperSoundsAndLongEnoughToBeSeen) {
             EXPECT_GT(sign.Until(), step.now);
         }
     }
-}
-
-TEST(WindowFit, TheScreenAtTheLargestWholeScaleOrSmallerStillWhole) {
-    struct Case {
-        int width, height;
-        bax::Placement placement;
-    };
-    const Case cases[] = {
-        {640, 400, {0, 0, 640, 400}},
-        {1280, 800, {0, 0, 1280, 800}},
-        {1279, 800, {319, 200, 640, 400}},
-        {1600, 1000, {160, 100, 1280, 800}},  // a tiling desktop's whole output
-        {2560, 1600, {0, 0, 2560, 1600}},
-        {3000, 1700, {220, 50, 2560, 1600}},
-        // Smaller than the screen: all of it, smaller, in its proportions.
-        {320, 200, {0, 0, 320, 200}},
-        {500, 200, {90, 0, 320, 200}},
-        {320, 400, {0, 100, 320, 200}},
-        {639, 399, {0, 0, 638, 399}},
-        {639, 400, {0, 0, 639, 399}},
-        {1, 1, {0, 0, 1, 0}},
-        {640, 0, {320, 0, 0, 0}},  // a window folded away to its title
-        {0, 0, {0, 0, 0, 0}},
-        {-5, 10, {0, 5, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(bax::PlaceScreen(c.width, c.height), c.placement) << c.width << " x " << c.height;
-    }
-}
-
-TEST(WindowFit, AScaleTooLargeForTheDesktopIsMadeSmallerWithAWordWhenAskedFor) {
-    struct Case {
-        int asked;
-        bool playerAsked;
-        int width, height;
-        int scale;
-        const char* line;
-    };
-    const Case cases[] = {
-        {2, false, 1920, 1080, 2, ""},
-        {2, true, 1920, 1080, 2, ""},
-        {3, true, 1920, 1200, 3, ""},
-        // The default on a small desktop is made smaller without a word.
-        {2, false, 1024, 768, 1, ""},
-        {2, true, 1024, 768, 1,
-         "bax: scale 2 needs a window of 1280 x 800, larger than the desktop's 1024 x 768; using scale 1"},
-        {8, true, 1920, 1040, 2,
-         "bax: scale 8 needs a window of 5120 x 3200, larger than the desktop's 1920 x 1040; "
-         "using scale 2, the largest that fits"},
-        {1, true, 600, 300, 1, ""},
-        {1, true, 1920, 1080, 1, ""},  // the smallest, though a larger one would fit
-        {0, false, 1920, 1080, 1, ""},  // never less than the smallest
-    };
-    for (const Case& c : cases) {
-        const bax::ScaleChoice choice = bax::FitScale(c.asked, c.playerAsked, c.width, c.height);
-        EXPECT_EQ(choice.scale, c.scale) << c.asked << " on " << c.width << " x " << c.height;
-        EXPECT_EQ(choice.line, c.line) << c.asked << " on " << c.width << " x " << c.height;
-    }
-}
-
-TEST(HostOptions, OnlyTheWholeCommandLineIsAnOption) {
-    using bax::HostOption;
-    struct Case {
-        std::vector<std::string> arguments;
-        HostOption option;
-    };
-    const Case cases[] = {
-        {{"--help"}, HostOption::Help},
-        {{"--version"}, HostOption::Version},
-        // Everything else is a combination, as on the machine.
-        {{}, HostOption::None},
-        {{"1234"}, HostOption::None},
-        {{"--h"}, HostOption::None},
-        {{"-h"}, HostOption::None},
-        {{"--HELP"}, HostOption::None},
-        {{"--help "}, HostOption::None},
-        {{" --help"}, HostOption::None},
-        {{"--", "help"}, HostOption::None},
-        {{"--help", "1"}, HostOption::None},
-        {{"--version", "--help"}, HostOption::None},
-        {{"--help", ""}, HostOption::None},
-        {{"--versio"}, HostOption::None},
-        {{"-v"}, HostOption::None},
-    };
-    for (const Case& c : cases) {
-        std::string line;
-        for (const std::string& argument : c.arguments) line += "[" + argument + "]";
-        EXPECT_EQ(bax::HostOptionOf(c.arguments), c.option) << line;
-    }
-}
-
-TEST(HostOptions, TheHelpSaysTheKeysTheCommandLineTheSettingsAndTheFile) {
-    const std::string help = bax::UsageText("/home/p/.config/bax/bax.conf");
-    EXPECT_TRUE(help.starts_with("Usage: bax [COMBINATION]\n")) << help;
-    // The keys as a table, each at the start of its line.
-    for (const char* word : {"--version", "\n  Left, Right  ", "\n  Up, Down  ", "\n  Alt+Enter  ",
-                             "\n  F12  ", "bax 1234", "BAX_", "\nSettings file: /home/p/.config/bax/bax.conf\n"}) {
-        EXPECT_NE(help.find(word), std::string::npos) << word;
-    }
-    for (std::size_t start = 0; start < help.size();) {
-        const std::size_t end = help.find('\n', start);
-        ASSERT_NE(end, std::string::npos) << "the help does not end its last line";
-        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
-        start = end + 1;
-    }
-    EXPECT_NE(bax::UsageText("").find("Settings file: none"), std::string::npos);
-    EXPECT_EQ(bax::VersionText(), "bax " BAX_TEST_VERSION "\n");
-}
-
-// Lines of the help from the one after `after` to the next blank line.
-std::vector<std::string> LinesAfter(const std::string& help, const std::string& after) {
-    std::vector<std::string> lines;
-    const std::size_t at = help.find(after);
-    if (at == std::string::npos) return lines;
-    std::istringstream rest(help.substr(help.find('\n', at + 1) + 1));
-    for (std::string line; std::getline(rest, line) && !line.empty();) lines.push_back(line);
-    return lines;
-}
-
-bax::Settings ReadAsTheFile(const std::string& text, std::vector<std::string>& warnings) {
-    return bax::ReadSettings([](const char*) -> const char* { return nullptr; }, bax::SettingsFile{"help", text},
-                             warnings);
-}
-
-// The help's table of settings and its example, read as the settings file
-// reads them: each setting's range is what the file takes, its default the
-// game's, and the example is a good file.
-TEST(HostOptions, TheHelpsSettingsAreTheFilesWithTheirRangesAndDefaults) {
-    const std::string help = bax::UsageText("/home/p/.config/bax/bax.conf");
-    std::vector<std::string> names;
-    std::string defaults;
-    for (const std::string& line : LinesAfter(help, "\nSettings, as")) {
-        if (!line.starts_with("  ")) continue;  // the sentence's second line
-        std::istringstream words(line);
-        std::string name, range;
-        words >> name >> range;
-        SCOPED_TRACE(line);
-        ASSERT_TRUE(line.ends_with(")"));
-        const std::size_t open = line.rfind('(');
-        defaults += name + " = " + line.substr(open + 1, line.size() - open - 2) + "\n";
-        names.push_back(name);
-        const std::size_t between = range.find_first_of("-/");
-        ASSERT_NE(between, std::string::npos);
-        const int low = std::stoi(range.substr(0, between)), high = std::stoi(range.substr(between + 1));
-        for (const auto& [value, taken] : {std::pair{low, true}, {high, true}, {low - 1, false}, {high + 1, false}}) {
-            std::vector<std::string> warnings;
-            ReadAsTheFile(name + " = " + std::to_string(value) + "\n", warnings);
-            EXPECT_EQ(warnings.empty(), taken) << value;
-        }
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"scale", "fullscreen", "fast", "show_click", "show_selected",
-                                               "hold", "volume"}));
-    std::vector<std::string> warnings;
-    bax::Settings expected;
-    expected.scaleAsked = true;
-    EXPECT_EQ(ReadAsTheFile(defaults, warnings), expected) << defaults;
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
-
-    std::string example;
-    for (const std::string& line : LinesAfter(help, "\nSettings file: ")) example += line + "\n";
-    expected.scale = 3;
-    expected.showClick = true;
-    EXPECT_EQ(ReadAsTheFile(example, warnings), expected) << example;
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 }  // namespace

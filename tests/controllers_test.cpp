@@ -1,27 +1,29 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Game controllers on the desktop, through SDL's virtual joysticks: which
-// of a controller's buttons and sticks give the machine's cursor keys
-// (the d-pad and the left stick, nothing else), controllers plugged in and
-// out, and the real host played to the open lock by controllers alone.
+// Game controllers on the desktop, through SDL's virtual joysticks: what a
+// controller's buttons and sticks hand the host core (the d-pad and the
+// left stick as held directions, any other button as a press), controllers
+// plugged in and out, and the real host played to the open lock by
+// controllers alone.
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
 #include "host/controllers.h"
+#include "host/core/host_core.h"
 #include "host/sdl_host.h"
-#include "host/settings.h"
-#include "platform/clock.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "support/system.h"
-#include "support/test_host.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,42 +71,51 @@ private:
     SDL_JoystickID instance_ = -1;
 };
 
-// The controllers of a host, fed from SDL's event queue as the host's wait
-// feeds them; what they did, and the keys the machine's keyboard got.
+// What the controllers hand the core, in words: "up down 1" is the first
+// controller's up going down, "stick y 0.92 2" its second's stick.
+class Recording final : public bax::Controls {
+public:
+    void Press() override { said_.push_back("press"); }
+    void Button(bax::HeldKeys::Holder holder, bax::Direction direction, bool down) override {
+        static const char* const kNames[] = {"up", "down", "left", "right"};
+        said_.push_back(std::string(kNames[static_cast<int>(direction)]) + (down ? " down " : " up ") + Who(holder));
+    }
+    void Stick(bax::HeldKeys::Holder holder, bax::StickAxis axis, double value) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        said_.push_back(std::string("stick ") + (axis == bax::StickAxis::kX ? "x " : "y ") + text + " " + Who(holder));
+    }
+    void Forget(bax::HeldKeys::Holder holder) override { said_.push_back("forget " + Who(holder)); }
+
+    // What was said since the last look.
+    std::vector<std::string> Take() { return std::exchange(said_, {}); }
+
+private:
+    std::string Who(bax::HeldKeys::Holder holder) {
+        const auto [at, fresh] = holders_.emplace(holder, static_cast<int>(holders_.size()) + 1);
+        return std::to_string(at->second);
+    }
+    std::vector<std::string> said_;
+    std::map<bax::HeldKeys::Holder, int> holders_;
+};
+
+// The controllers of a host, fed from SDL's event queue as the host's wait feeds them.
 struct Fixture {
-    TestHost host;
-    bax::Controllers controllers;
-    std::vector<bax::Controllers::Outcome> outcomes;
+    Recording recording;
+    bax::Controllers controllers{recording};
 
-    Fixture() {
-        // The keys are read back at leisure: the host never runs out of patience.
-        host.patience = 1e9;
-        controllers.Open();
-    }
+    Fixture() { controllers.Open(); }
 
-    void Pump() {
+    std::vector<std::string> Pump() {
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            const auto outcome = controllers.HandleEvent(event, host.now);
-            if (outcome != bax::Controllers::Outcome::kNone) outcomes.push_back(outcome);
-        }
-    }
-    // The keys waiting in the machine's keyboard, in words.
-    std::string Keys() {
-        std::string keys;
-        for (std::string key; !(key = ReadKey()).empty();) {
-            if (!keys.empty()) keys += ' ';
-            if (key == pc98::kKeyUp) keys += "up";
-            else if (key == pc98::kKeyDown) keys += "down";
-            else if (key == pc98::kKeyLeft) keys += "left";
-            else if (key == pc98::kKeyRight) keys += "right";
-            else keys += "?";
-        }
-        return keys;
+        while (SDL_PollEvent(&event) != 0) controllers.HandleEvent(event);
+        return recording.Take();
     }
 };
 
-TEST(Controllers, TheDPadAndTheLeftStickAreTheCursorKeysAndNothingElseIsAKey) {
+using Said = std::vector<std::string>;
+
+TEST(Controllers, TheDPadAndTheLeftStickAreDirectionsAndEveryOtherButtonAPress) {
     Fixture fixture;
     VirtualController pad;
     ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
@@ -113,90 +124,54 @@ TEST(Controllers, TheDPadAndTheLeftStickAreTheCursorKeysAndNothingElseIsAKey) {
 
     struct Case {
         SDL_GameControllerButton button;
-        const char* key;
+        Said said;  // for the button down and up
     };
     const Case buttons[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
-        {SDL_CONTROLLER_BUTTON_A, ""},               {SDL_CONTROLLER_BUTTON_B, ""},
-        {SDL_CONTROLLER_BUTTON_X, ""},               {SDL_CONTROLLER_BUTTON_Y, ""},
-        {SDL_CONTROLLER_BUTTON_BACK, ""},            {SDL_CONTROLLER_BUTTON_GUIDE, ""},
-        {SDL_CONTROLLER_BUTTON_START, ""},           {SDL_CONTROLLER_BUTTON_LEFTSTICK, ""},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, ""},      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, ""},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, ""},   {SDL_CONTROLLER_BUTTON_MISC1, ""},
-        {SDL_CONTROLLER_BUTTON_PADDLE1, ""},         {SDL_CONTROLLER_BUTTON_PADDLE4, ""},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, {"up down 1", "up up 1"}},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {"down down 1", "down up 1"}},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {"left down 1", "left up 1"}},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {"right down 1", "right up 1"}},
+        {SDL_CONTROLLER_BUTTON_A, {"press"}},          {SDL_CONTROLLER_BUTTON_B, {"press"}},
+        {SDL_CONTROLLER_BUTTON_X, {"press"}},          {SDL_CONTROLLER_BUTTON_Y, {"press"}},
+        {SDL_CONTROLLER_BUTTON_BACK, {"press"}},       {SDL_CONTROLLER_BUTTON_GUIDE, {"press"}},
+        {SDL_CONTROLLER_BUTTON_START, {"press"}},      {SDL_CONTROLLER_BUTTON_LEFTSTICK, {"press"}},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, {"press"}}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {"press"}},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {"press"}}, {SDL_CONTROLLER_BUTTON_MISC1, {"press"}},
+        {SDL_CONTROLLER_BUTTON_PADDLE1, {"press"}},    {SDL_CONTROLLER_BUTTON_PADDLE4, {"press"}},
     };
     for (const Case& c : buttons) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
-        fixture.outcomes.clear();
         pad.Button(c.button, true);
-        fixture.Pump();
+        Said said = fixture.Pump();
         pad.Button(c.button, false);
-        fixture.Pump();
-        EXPECT_EQ(fixture.Keys(), c.key);
-        // Every button going down is seen, so that a wait for any button
-        // can end on it; only the d-pad's give keys.
-        ASSERT_EQ(fixture.outcomes.size(), 1u);
-        EXPECT_EQ(fixture.outcomes[0], *c.key != 0 ? bax::Controllers::Outcome::kKey
-                                                   : bax::Controllers::Outcome::kButton);
+        for (std::string& more : fixture.Pump()) said.push_back(more);
+        EXPECT_EQ(said, c.said);
     }
 
     struct Push {
         SDL_GameControllerAxis axis;
         Sint16 value;
-        const char* key;
+        Said said;  // for the push and the way back to the middle
     };
     const Push pushes[] = {
-        {SDL_CONTROLLER_AXIS_LEFTX, 32767, "right"},  {SDL_CONTROLLER_AXIS_LEFTX, -32768, "left"},
-        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "up"},    {SDL_CONTROLLER_AXIS_LEFTY, 32767, "down"},
-        {SDL_CONTROLLER_AXIS_LEFTX, 16000, ""},       {SDL_CONTROLLER_AXIS_LEFTX, 17000, "right"},
-        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, ""},      {SDL_CONTROLLER_AXIS_RIGHTX, -32768, ""},
-        {SDL_CONTROLLER_AXIS_RIGHTY, 32767, ""},      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, ""},
-        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, ""}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, ""},
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, {"stick x 1.00 1", "stick x 0.00 1"}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, {"stick x -1.00 1", "stick x 0.00 1"}},
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, {"stick y -1.00 1", "stick y 0.00 1"}},
+        {SDL_CONTROLLER_AXIS_LEFTY, 16384, {"stick y 0.50 1", "stick y 0.00 1"}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
     };
     for (const Push& push : pushes) {
         SCOPED_TRACE(std::string(SDL_GameControllerGetStringForAxis(push.axis)) + " " + std::to_string(push.value));
         pad.Axis(push.axis, push.value);
-        fixture.Pump();
-        EXPECT_EQ(fixture.Keys(), push.key);
+        Said said = fixture.Pump();
         pad.Axis(push.axis, 0);
-        fixture.Pump();
-        EXPECT_EQ(fixture.Keys(), "");
+        for (std::string& more : fixture.Pump()) said.push_back(more);
+        EXPECT_EQ(said, push.said);
     }
 }
 
-TEST(Controllers, AHeldDirectionRepeatsUntilLetGoOrUnplugged) {
-    Fixture fixture;
-    VirtualController pad;
-    ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
-    fixture.Pump();
-
-    // The stick held down for nearly a second: the key, then the repeats from half
-    // a second on, as the host's wait hands them over.
-    fixture.host.now = 100.0;
-    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
-    fixture.Pump();
-    for (; fixture.host.now < 100.99; fixture.host.now += 0.005) fixture.controllers.Repeat(fixture.host.now);
-    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
-    fixture.Pump();
-    for (; fixture.host.now < 102.0; fixture.host.now += 0.005) fixture.controllers.Repeat(fixture.host.now);
-    std::string expected = "down";
-    for (int i = 0; i < 15; ++i) expected += " down";
-    EXPECT_EQ(fixture.Keys(), expected);
-
-    // Unplugged with its d-pad held: the repeat stops with it.
-    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-    fixture.Pump();
-    EXPECT_EQ(fixture.Keys(), "right");
-    pad.Unplug();
-    fixture.Pump();
-    EXPECT_EQ(fixture.controllers.Count(), 0);
-    for (; fixture.host.now < 104.0; fixture.host.now += 0.005) fixture.controllers.Repeat(fixture.host.now);
-    EXPECT_EQ(fixture.Keys(), "");
-    EXPECT_EQ(fixture.controllers.NextRepeat(), std::numeric_limits<double>::infinity());
-}
-
-TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
+TEST(Controllers, TwoControllersComeAndGoEachItsOwnHolder) {
     // The joysticks stay up whatever the controllers do, so that the ones
     // plugged in here outlive the controllers' close at the end.
     struct Joysticks {
@@ -207,35 +182,31 @@ TEST(Controllers, TwoControllersComeAndGoEachWithItsOwnKeys) {
     VirtualController first("first");
     fixture.Pump();
     first.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    fixture.Pump();
+    EXPECT_EQ(fixture.Pump(), Said{"up down 1"});
     {
         VirtualController second("second");
         fixture.Pump();
         EXPECT_EQ(fixture.controllers.Count(), 2);
-        // Up held on the first, and on the second too: still one key.
         second.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-        second.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-        fixture.Pump();
-        EXPECT_EQ(fixture.Keys(), "up left");
+        EXPECT_EQ(fixture.Pump(), Said{"up down 2"});
+        // Unplugged with a direction held: SDL lets the button go, and the
+        // core is told to let go of all the controller held.
     }
-    fixture.Pump();
+    EXPECT_EQ(fixture.Pump(), (Said{"up up 2", "forget 2"}));
     EXPECT_EQ(fixture.controllers.Count(), 1);
-    // The first still holds up: let go and pressed again, it is a key.
-    first.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
-    fixture.Pump();
-    first.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    fixture.Pump();
-    EXPECT_EQ(fixture.Keys(), "up");
     // One plugged in after the host started is taken too.
     VirtualController third("third");
     fixture.Pump();
     third.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
-    fixture.Pump();
-    EXPECT_EQ(fixture.Keys(), "down");
-    // Closed as the host closes them at its end, none is kept, and the
-    // close of its destructor finds nothing to let go a second time.
+    EXPECT_EQ(fixture.Pump(), Said{"down down 3"});
+    // Closed as the host closes them at its end, each lets go of what it
+    // held, none is kept, and the close of its destructor finds nothing to
+    // let go a second time.
     fixture.controllers.Close();
     EXPECT_EQ(fixture.controllers.Count(), 0);
+    Said closed = fixture.recording.Take();
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (Said{"forget 1", "forget 3"}));
 }
 
 // The real host, in a process of its own with an invisible window and no
@@ -293,9 +264,8 @@ void PlayByControllers(bool hold) {
     bax::Settings settings;
     settings.fast = true;
     settings.hold = hold;
-    auto* host = new bax::SdlHost(settings);
-    pc98::AttachHost(*host);
-    pc98::SetPaced(false);
+    auto* host = new bax::SdlHost(settings, Variables());
+    pc98::AttachHost(host->Core());
     SDL_AddEventWatch(CountControllerEvents, nullptr);
     if (hold) std::atexit([] {
         if (!answered) std::_Exit(4);
@@ -366,13 +336,13 @@ void WaitWithAControllerPluggedIn() {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         std::_Exit(3);
     }).detach();
-    auto* host = new bax::SdlHost(bax::Settings{});
+    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
     // The first frame shown, the host takes up controllers.
-    host->Wait(host->Now() + 0.05);
+    host.Wait(host.Now() + 0.05);
     VirtualController pad;
     if (!pad.Plugged()) std::_Exit(4);
-    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host->Wait(host->Now() + 0.01);
-    for (int i = 0; i < 3; ++i) host->Wait(host->Now() + 0.1);
+    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host.Wait(host.Now() + 0.01);
+    for (int i = 0; i < 3; ++i) host.Wait(host.Now() + 0.1);
     std::_Exit(0);
 }
 

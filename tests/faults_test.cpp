@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "host/keys.h"
+#include "host/core/key_table.h"
+#include "host/sdl_keys.h"
 #include "platform/clock.h"
 #include "platform/data.h"
 #include "platform/end.h"
@@ -200,7 +201,7 @@ TEST(KeyFlood, NoHostKeyButAPlainArrowGivesACursorKeyAndEveryPlainArrowDoes) {
                 for (std::size_t bit = 0; bit < kModifiers.size(); ++bit)
                     if (combination >> bit & 1) mod |= kModifiers[bit];
                 const SDL_Keysym key = Key(scancode, sym, mod);
-                const std::string machine = bax::MachineKey(key);
+                const std::string machine = bax::MachineKey(bax::SdlKeyPress(key));
                 const bool cursor = machine == pc98::kKeyUp || machine == pc98::kKeyDown ||
                                     machine == pc98::kKeyLeft || machine == pc98::kKeyRight;
                 ASSERT_EQ(cursor, PlainCursorKey(key))
@@ -284,7 +285,7 @@ Script Plan(Model model, const std::vector<SDL_Keysym>& flood) {
     script.after.push_back(model);
     for (const SDL_Keysym& host : flood) {
         if (model.Open()) break;
-        const std::string key = bax::MachineKey(host);
+        const std::string key = bax::MachineKey(bax::SdlKeyPress(host));
         script.keys.push_back(key);
         model.Press(key);
         script.after.push_back(model);

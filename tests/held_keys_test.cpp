@@ -3,7 +3,7 @@
 // press, the keyboard's repeat while held, the stick's hysteresis.
 #include <gtest/gtest.h>
 
-#include "host/held_keys.h"
+#include "host/core/held_keys.h"
 #include "platform/keyboard.h"
 
 #include <limits>

@@ -177,7 +177,7 @@ TEST_F(ScreenshotTest, TheKeySavesTheMachinesScreenAndSaysWhere) {
                                       {"XDG_CONFIG_HOME", nullptr}};
         for (const char* name : {"bax-0001.png", "bax-0002.png"}) {
             testing::internal::CaptureStderr();
-            bax::TakeScreenshot();
+            bax::TakeScreenshot(Variables());
             EXPECT_EQ(testing::internal::GetCapturedStderr(),
                       "bax: screenshot saved as " + (folder / name) + "\n");
         }
@@ -198,7 +198,7 @@ TEST_F(ScreenshotTest, TheKeySavesTheMachinesScreenAndSaysWhere) {
         fs::current_path(gone.path());
         fs::remove(gone.path());
         testing::internal::CaptureStderr();
-        bax::TakeScreenshot();
+        bax::TakeScreenshot(Variables());
         const std::string said = testing::internal::GetCapturedStderr();
         fs::current_path(here);
         EXPECT_TRUE(said.starts_with("bax: cannot save a screenshot in ")) << said;

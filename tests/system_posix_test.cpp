@@ -4,7 +4,7 @@
 // library's own JIS tables, which only this side has.
 
 #include "host/screenshot.h"
-#include "host/settings.h"
+#include "host/settings_file.h"
 #include "host/system.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -255,7 +255,7 @@ TEST(VideoDrivers, WaylandOnlyWhereItCanBeReached) {
     };
     for (const auto& c : cases) {
         const Environment environment{{"XDG_RUNTIME_DIR", c.runtime}, {"WAYLAND_DISPLAY", c.wayland}};
-        const char* drivers = bax::sys::VideoDriversToTry();
+        const char* drivers = bax::sys::VideoDriversToTry(Variables());
         EXPECT_EQ(drivers == nullptr ? "(SDL's choice)" : std::string(drivers),
                   c.drivers == nullptr ? "(SDL's choice)" : std::string(c.drivers))
             << (c.runtime ? c.runtime : "unset") << ", " << (c.wayland ? c.wayland : "unset");

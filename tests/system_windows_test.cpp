@@ -3,7 +3,7 @@
 // folders Windows names, error reports, and the console's events.
 
 #include "host/system.h"
-#include "host/settings.h"
+#include "host/settings_file.h"
 #include "host/system_windows.h"
 #include "support/temp_folder.h"
 

@@ -10,10 +10,7 @@ class BeeperProcessor extends AudioWorkletProcessor {
     super();
     this.waiting = [];  // Float32Arrays, the first one from `offset`
     this.offset = 0;
-    this.port.onmessage = (event) => {
-      if (event.data === "stop") this.waiting = [];
-      else this.waiting.push(event.data);
-    };
+    this.port.onmessage = (event) => this.waiting.push(event.data);
   }
 
   process(inputs, outputs) {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -29,8 +28,8 @@ EM_JS(void, bax_show, (const void* rgba, int bytes, int marked), {
 });
 
 // The page's options as "name = value" lines, as the settings file has
-// them; the caller frees the text.
-EM_JS(char*, bax_page_settings, (), { return stringToNewUTF8(Module.bax.settings()); });
+// them, into `text` (`size` bytes, a zero at the end).
+EM_JS(void, bax_page_settings, (char* text, int size), { stringToUTF8(Module.bax.settings(), text, size); });
 
 // Frames the page's sound has played, by its own clock: -1 while it is
 // not playing (not yet started, or its worklet still loading), -2 on a page
@@ -81,11 +80,11 @@ char keyText[2][64];
 
 // The page's options, read as the settings file is read.
 Settings PageSettings() {
-    char* text = bax_page_settings();
+    char text[512];
+    bax_page_settings(text, sizeof text);
     std::vector<std::string> warnings;
     const Settings settings = ReadSettings([](const char*) -> const char* { return nullptr; },
                                            SettingsFile{"the page's options", text}, warnings);
-    std::free(text);
     for (const std::string& warning : warnings) emscripten_log(EM_LOG_WARN, "%s", warning.c_str());
     return settings;
 }

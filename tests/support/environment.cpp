@@ -14,3 +14,7 @@ Environment::Environment(std::initializer_list<std::pair<const char*, const char
 Environment::~Environment() {
     for (const auto& [name, value] : saved_) SetVariable(name.c_str(), value ? value->c_str() : nullptr);
 }
+
+bax::Lookup Variables() {
+    return [](const char* name) -> const char* { return std::getenv(name); };
+}

@@ -75,4 +75,5 @@ void FakeFrontEnd::Show(const bax::Frame& frame) {
     if (keepPixels) shown.pixels.assign(frame.shown.begin(), frame.shown.end());
     frames.push_back(std::move(shown));
     lastShown = now;
+    if (onShow) onShow();
 }

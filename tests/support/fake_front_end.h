@@ -44,6 +44,8 @@ public:
     };
     std::vector<Shown> frames;
     bool keepPixels = false;
+    // Called after each frame is shown.
+    std::function<void()> onShow;
 
     double now = 0;
     bax::SoundOut sound = bax::SoundOut::kPlaying;

@@ -3,6 +3,8 @@
 // system as the host's own (system_posix.cpp, system_windows.cpp).
 #pragma once
 
+#include "host/core/lookup.h"
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -24,6 +26,9 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// The process's environment as the host reads it, through its lookup.
+bax::Lookup Variables();
 
 // Runs `program` with one argument through the system's command shell, each
 // quoted; what std::system returns (0 for a run that ended well).

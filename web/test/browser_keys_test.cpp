@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser's keys as the machine's: the same physical key, pressed the
-// same way, gives the game what the desktop gives it.
+// A browser's key events in the host core's terms: the same physical key,
+// pressed the same way, is the same press as SDL's on the desktop, so the
+// game gets what the desktop gives it; and older browsers' names.
 
-#include "host/keys.h"
+#include "host/sdl_keys.h"
 #include "host/web/browser_keys.h"
 #include "platform/keyboard.h"
 
@@ -159,8 +160,10 @@ TEST(BrowserKeys, EveryKeyAsTheDesktopHasIt) {
             browser.alt = hold.alt;
             browser.meta = hold.meta;
             browser.capsLock = hold.capsLock;
-            const std::string desktop = bax::MachineKey(sdl);
-            EXPECT_EQ(Printed(bax::MachineKey(browser)), Printed(desktop))
+            const std::string desktop = bax::MachineKey(bax::SdlKeyPress(sdl));
+            EXPECT_EQ(Printed(bax::MachineKey(bax::BrowserKeyPress(browser))), Printed(desktop))
+                << place.what << " (" << place.code << ", " << hold.what << ")";
+            EXPECT_EQ(bax::HostKeyOf(bax::BrowserKeyPress(browser)), bax::HostKeyOf(bax::SdlKeyPress(sdl)))
                 << place.what << " (" << place.code << ", " << hold.what << ")";
         }
     }
@@ -199,7 +202,7 @@ TEST(BrowserKeys, OlderBrowsersNamesAndUnknownKeys) {
         bax::BrowserKey key;
         key.code = c.code;
         key.key = c.key;
-        EXPECT_EQ(Printed(bax::MachineKey(key)), Printed(c.expected)) << c.code << " " << c.key;
+        EXPECT_EQ(Printed(bax::MachineKey(bax::BrowserKeyPress(key))), Printed(c.expected)) << c.code << " " << c.key;
     }
 }
 

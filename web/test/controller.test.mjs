@@ -14,6 +14,7 @@ import {
   sameDials,
   screenWhen,
   sharedBrowser,
+  traced,
 } from "./support.mjs";
 
 const shared = sharedBrowser();
@@ -115,7 +116,8 @@ async function unplug(page, index) {
   await frames(page);
 }
 
-const given = (page) => page.evaluate(() => window.Module._bax_held_keys_given());
+// The keys the game got so far.
+const given = (page) => traced(page, "key");
 
 describe("a controller on the page", () => {
   test("its d-pad and left stick solve ?1234; no other button or stick changes anything", { timeout: 60_000 }, async () => {

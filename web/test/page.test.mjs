@@ -25,10 +25,15 @@ const BLACK = 0x000000;
 const shared = sharedBrowser();
 
 
-// The page's own account of itself (window.bax) and its notices.
+// The page's own account of itself (window.bax), what it sounded, the
+// tones its trace saw begin, and its notices.
 async function pageState(page) {
   return page.evaluate(() => ({
     ...window.bax,
+    soundFrames: window.heard.frames,
+    loudFrames: window.heard.loud,
+    onsets: window.heard.onsets,
+    tones: window.baxTrace.filter((line) => line.startsWith("tone ")).length,
     prompt: document.getElementById("prompt").hidden ? null : document.getElementById("prompt").textContent,
     endShown: !document.getElementById("end").hidden,
     scrollX: window.scrollX,
@@ -266,7 +271,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     assert.deepEqual([state.scrollX, state.scrollY], [0, 0]);
   });
 
-  test("the seven-key solve opens the lock, and the run ends dark", { timeout: 30_000 }, async () => {
+  test("the seven-key solve opens the lock, and the view keeps it when the run has ended", { timeout: 30_000 }, async () => {
     const steps = [
       ["ArrowDown", [1, 3, 4, 5]],
       ["ArrowRight", [1, 3, 4, 5]],
@@ -296,9 +301,11 @@ describe("a game of ?1234, from the prompt to the end", () => {
     const state = await pageState(page);
     assert.equal(state.status, 0);
     assert.equal(state.endShown, true);
-    // As on the machine: the graphics go, and the black digits on black with them.
+    // The game's last screen stays in view: not the machine's after the
+    // program, whose graphics are gone.
     const end = await readScreen(page);
-    assert.equal(countColour(end, 0, 0, 639, 24 * 16 - 1, BLACK), 640 * 24 * 16);
+    assert.ok(lockOpened(end), "the opened lock is gone");
+    assert.deepEqual(dials(end), [1, 2, 3, 4]);
     assert.deepEqual(problems, []);
   });
 
@@ -338,7 +345,7 @@ describe("sound", { concurrency: true }, () => {
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
     // The last click may still be on its way out of the sound device.
-    await page.waitForFunction(() => window.bax.onsets >= 16, null, { timeout: 5_000 }).catch(() => {});
+    await page.waitForFunction(() => window.heard.onsets >= 16, null, { timeout: 5_000 }).catch(() => {});
     await page.waitForTimeout(300);
     const state = await pageState(page);
     assert.ok(state.soundFrames > 0, "the sound device never pulled");

@@ -92,11 +92,42 @@ export async function watchPage(context, page) {
 // with the line of help and the page's buttons under it.
 export const desktopViewport = { width: 1300, height: 860 };
 
+// What the tests measure of a page from outside it: the page's trace (the
+// desktop's BAX_TRACE, kept in window.baxTrace: "key NS" for each key the
+// game got, "tone NS" for each tone the beeper began), and every sample
+// posted to the sound's worklet, in window.heard: frames, frames not silent,
+// sounds that start after silence and the loudest sample.
+function measure() {
+  window.baxTrace = [];
+  window.heard = { frames: 0, loud: 0, onsets: 0, peak: 0 };
+  let sounding = false;
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (data, ...rest) {
+    if (data instanceof Float32Array) {
+      window.heard.frames += data.length;
+      for (const sample of data) {
+        const loud = sample !== 0;
+        if (loud) ++window.heard.loud;
+        if (loud && !sounding) ++window.heard.onsets;
+        sounding = loud;
+        window.heard.peak = Math.max(window.heard.peak, Math.abs(sample));
+      }
+    }
+    return post.call(this, data, ...rest);
+  };
+}
+
+// The events of one kind in the page's trace so far.
+export async function traced(page, kind) {
+  return page.evaluate((kind) => window.baxTrace.filter((line) => line.startsWith(kind + " ")).length, kind);
+}
+
 // A page of the game, loaded and showing its prompt, in a context with
 // `options` (a desktop's by default). `setUp` runs in the page before it
 // loads, given `setUpArgument`.
 export async function openGame(browser, server, query = "", options = {}, setUp = null, setUpArgument = undefined) {
   const context = await browser.newContext({ viewport: desktopViewport, deviceScaleFactor: 1, ...options });
+  await context.addInitScript(measure);
   if (setUp) await context.addInitScript(setUp, setUpArgument);
   const page = await context.newPage();
   page.setDefaultTimeout(20_000);

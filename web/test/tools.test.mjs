@@ -161,13 +161,26 @@ describe("the page's options", () => {
     await page.reload();
     await page.waitForFunction(() => window.Module && window.Module.calledRun);
     assert.deepEqual(await options(), { seeClick: true, showSelected: true, hold: true, volume: 40 });
-    // The volume is the sound's.
-    await page.keyboard.press("Space");
-    await page.waitForFunction(() => window.bax.gain() !== null);
-    assert.ok(Math.abs((await page.evaluate(() => window.bax.gain())) - 0.4) < 1e-6);
+    // The volume is the sound's: the title's clicks (6000 of 32768 at full
+    // volume) come to the worklet at 40 %, and at 0 they are silence.
+    for (const level of ["40", "0"]) {
+      if (level === "0") {
+        await page.getByRole("button", { name: "Options" }).click();
+        await page.getByLabel("Volume").fill("0");
+        await page.keyboard.press("Escape");
+      }
+      await page.goto(shared.server.url + "index.html");
+      await page.waitForFunction(() => window.Module && window.Module.calledRun);
+      await page.keyboard.press("Space");
+      await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
+      await page.waitForFunction(() => window.heard.frames > 0, null, { timeout: 20_000 });
+      const peak = await page.evaluate(() => window.heard.peak);
+      if (level === "40") assert.ok(Math.abs(peak - (6000 * 0.4) / 32768) < 1e-4, `loudest ${peak}`);
+      else assert.equal(peak, 0, "a tone sounded at volume 0");
+    }
+    await page.goto(shared.server.url + "index.html?1234");
+    await page.waitForFunction(() => window.Module && window.Module.calledRun);
     await page.getByRole("button", { name: "Options" }).click();
-    await page.getByLabel("Volume").fill("0");
-    assert.equal(await page.evaluate(() => window.bax.gain()), 0);
     await page.getByLabel("See the click").uncheck();
     await page.keyboard.press("Escape");
     await page.reload();
@@ -243,7 +256,7 @@ async function watchColour(page, colour, [x1, y1, x2, y2]) {
         window.watched.push({
           view: count(view, view.width / 640),
           screen: count(document.getElementById("screen"), 1),
-          onsets: window.bax.onsets,
+          onsets: window.heard.onsets,
         });
         if (window.watching) requestAnimationFrame(look);
       };
@@ -305,7 +318,7 @@ describe("the assists on the page", { concurrency: true }, () => {
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
     // The title's last clicks, unless a busy machine's sound came too late for the first.
-    await page.waitForFunction(() => window.bax.onsets >= 16, null, { timeout: 10_000 }).catch(() => {});
+    await page.waitForFunction(() => window.heard.onsets >= 16, null, { timeout: 10_000 }).catch(() => {});
     await page.waitForTimeout(500);
     const frames = await watch.stop();
     // Lit while the title's clicks wait in the beeper's queue and sound (at
@@ -326,7 +339,7 @@ describe("the assists on the page", { concurrency: true }, () => {
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
     // The title's last clicks, unless a busy machine's sound came too late for the first.
-    await page.waitForFunction(() => window.bax.onsets >= 16, null, { timeout: 10_000 }).catch(() => {});
+    await page.waitForFunction(() => window.heard.onsets >= 16, null, { timeout: 10_000 }).catch(() => {});
     assert.ok((await click.stop()).every((frame) => frame.view === 0), "a click's sign by default");
     const mark = await watchColour(page, RED, underDial(1));
     await page.waitForTimeout(100);

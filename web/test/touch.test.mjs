@@ -17,6 +17,7 @@ import {
   screenWhen,
   sharedBrowser,
   viewScaling,
+  traced,
 } from "./support.mjs";
 
 const shared = sharedBrowser();
@@ -51,7 +52,8 @@ async function touch(cdp, type, points = []) {
   await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
 }
 
-const given = (page) => page.evaluate(() => window.Module._bax_held_keys_given());
+// The keys the game got so far.
+const given = (page) => traced(page, "key");
 const pageHeldStill = (page) =>
   page.evaluate(() => ({ scroll: [scrollX, scrollY], zoom: visualViewport.scale, selected: String(getSelection()) }));
 
