@@ -9,6 +9,7 @@
 # Installed where Debian's RetroArch looks for them:
 #   <prefix>/lib/<multiarch>/libretro/bax_libretro.so
 #   <prefix>/share/libretro/info/bax_libretro.info
+#   <prefix>/share/lintian/overrides/bax   (lintian takes a .info file for documentation)
 #
 # Needs libretro.h (Debian's retroarch-dev) and Boost.Context
 # (libboost-context-dev). Tests (label libretro): tests/libretro/.
@@ -74,6 +75,8 @@ install(CODE "
   endif()
 ")
 install(FILES "${CMAKE_BINARY_DIR}/bax_libretro.info" DESTINATION "${CMAKE_INSTALL_DATADIR}/libretro/info")
+# Lintian takes any .info file for documentation: told that this one is not.
+install(FILES dist/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME bax)
 
 if(BAX_TESTS)
   add_subdirectory(tests/libretro)

@@ -35,7 +35,7 @@ std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
 
 Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings) {
     return ReadSettings([](const char*) -> const char* { return nullptr; },
-                        SettingsFile{"the core's options", text}, warnings);
+                        SettingsFile{"core options", text}, warnings);
 }
 
 LibretroHost::LibretroHost(const RunStart& start)

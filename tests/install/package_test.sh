@@ -41,6 +41,7 @@ expected="/usr/games/bax
 /usr/share/icons/hicolor/32x32/apps/bax.png
 /usr/share/icons/hicolor/64x64/apps/bax.png
 /usr/share/libretro/info/bax_libretro.info
+/usr/share/lintian/overrides/bax
 /usr/share/man/man6/bax.6.gz"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sort)
@@ -51,7 +52,7 @@ owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 ok "the package holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
 
 # Lintian says nothing at all: no error, no warning, no hardening tag, not
-# even a pedantic note. (As root it warns on stderr that it runs as root.)
+# even a pedantic note, but for the one false alarm the package overrides. (As root it warns on stderr that it runs as root.)
 # An instrumented build is built without Debian's hardening flags on purpose
 # (cmake/BaxHarden.cmake): there, and only there, lintian may say so.
 unhardened=()
@@ -61,6 +62,17 @@ fi
 status=0
 said=$(lintian --pedantic --display-info --display-experimental --show-overrides "${unhardened[@]}" "$deb" \
     2>"$work/lintian.log") || status=$?
+# Only what the package's own overrides name, and their reasons as lintian
+# shows them (the overrides' comments, in lines of its own width).
+overridden=$(sed -n 's/^\([a-z].*\)$/O: bax: \1/p' "$source/dist/lintian-overrides")
+reasons=$(sed -n 's/^# //p' "$source/dist/lintian-overrides" | tr '\n' ' ')
+kept=
+while IFS= read -r line; do
+    grep -qxF -- "$line" <<<"$overridden" && continue
+    [[ "$line" == "N: "* && "$reasons" == *"${line#N: }"* ]] && continue
+    kept+="$line"$'\n'
+done <<<"$said"
+said=${kept%$'\n'}
 [ "$status" = 0 ] && [ -z "$said" ] || fail "lintian (status $status):
 $said
 $(grep -v 'root privileges' "$work/lintian.log")"
