@@ -28,7 +28,7 @@ if(NOT BAX_LIBRETRO_INCLUDE_DIR OR NOT Boost_FOUND)
   if(BAX_TESTS)
     message(FATAL_ERROR ${bax_missing})
   endif()
-  message(WARNING "${bax_missing}; building without it (or -DBAX_LIBRETRO=OFF)")
+  message(STATUS "${bax_missing}; building without it")
   return()
 endif()
 
