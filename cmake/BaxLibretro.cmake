@@ -81,3 +81,10 @@ install(FILES dist/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/linti
 if(BAX_TESTS)
   add_subdirectory(tests/libretro)
 endif()
+
+# What one frame costs (bench/libretro_frame.cpp): figures, never a test.
+add_executable(bax_libretro_bench bench/libretro_frame.cpp)
+target_include_directories(bax_libretro_bench SYSTEM PRIVATE "${BAX_LIBRETRO_INCLUDE_DIR}")
+target_link_libraries(bax_libretro_bench PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(bax_libretro_bench PRIVATE BAX_LIBRETRO_CORE="$<TARGET_FILE:bax_libretro>")
+add_dependencies(bax_libretro_bench bax_libretro)
