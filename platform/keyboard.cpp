@@ -31,6 +31,8 @@ void ClearKeys() {
     quiet = false;
 }
 
+std::size_t KeysWaiting() { return waiting.size(); }
+
 }  // namespace pc98
 
 std::string ReadKey() {

@@ -2,6 +2,7 @@
 // The keyboard: keys wait in order until the game reads them, one at a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ void PushKey(std::string_view key);
 
 // Drops every waiting key.
 void ClearKeys();
+
+// How many keys wait to be read: a host that handed them over can tell
+// which of them the game has taken.
+std::size_t KeysWaiting();
 
 }  // namespace pc98
 

@@ -49,7 +49,8 @@ public:
     void Render(std::span<std::int16_t> out);
     // Advances the queue by `frames` samples' worth of time without sound.
     void Skip(long frames);
-    // Every part that began to sound since the last call, for tests and tools.
+    // Every part that began to sound since the last call: the host lights the
+    // click's sign by it, and tests read what was played.
     std::vector<TonePart> TakeHistory();
 
 private:

@@ -31,7 +31,7 @@ Result Read(const std::map<std::string, std::string>& environment) {
             const auto found = environment.find(name);
             return found == environment.end() ? nullptr : found->second.c_str();
         },
-        result.warnings);
+        std::nullopt, result.warnings);
     return result;
 }
 

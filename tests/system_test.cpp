@@ -113,8 +113,11 @@ TEST(Clocks, TheTimeOfDayAndAClockThatNeverStepsBack) {
         EXPECT_LE(seconds(day), after);
     }
 
-    // The hundredths are the clock's, read away from the turn of a second.
-    for (int tries = 0; tries < 100; ++tries) {
+    // The hundredths are the clock's, read away from the turn of a second:
+    // tried until a reading falls well inside one, however long that takes
+    // a busy machine.
+    bool compared = false;
+    for (int tries = 0; tries < 2000 && !compared; ++tries) {
         using namespace std::chrono;
         const auto millisecond = [](system_clock::time_point when) {
             return duration_cast<milliseconds>(when.time_since_epoch()).count() % 1000;
@@ -128,8 +131,9 @@ TEST(Clocks, TheTimeOfDayAndAClockThatNeverStepsBack) {
         }
         EXPECT_GE(now.hundredths, millisecond(early) / 10);
         EXPECT_LE(now.hundredths, millisecond(late) / 10);
-        break;
+        compared = true;
     }
+    EXPECT_TRUE(compared) << "no reading fell inside a second";
 
     const std::int64_t first = bax::sys::MonotonicNanoseconds();
     const auto wall = std::chrono::steady_clock::now();

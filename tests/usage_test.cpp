@@ -104,7 +104,7 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"scale", "fullscreen", "fast", "show_click", "show_selected",
-                                               "hold", "volume"}));
+                                               "hold", "volume", "speak"}));
     std::vector<std::string> warnings;
     bax::Settings expected;
     expected.scaleAsked = true;

@@ -23,6 +23,13 @@ constexpr double kStartingLag = 0.3;
 // The opened lock waits for the player; the wait looks again at least this often.
 constexpr double kHoldLook = 0.25;
 
+// Tones begun within this of each other are one click (a click is two).
+constexpr double kOneClick = 0.1;
+
+bool IsCursorKey(const std::string& key) {
+    return key == pc98::kKeyUp || key == pc98::kKeyDown || key == pc98::kKeyLeft || key == pc98::kKeyRight;
+}
+
 }  // namespace
 
 HostCore::HostCore(FrontEnd& front, const Settings& settings, GameView game)
@@ -62,13 +69,19 @@ double HostCore::Turn(double now) {
     const double tended = front_.Tend(now);
     AdvanceSilentBeeper(now);
     DeliverHeldKeys(now);
+    Account(now);
     const double frameDue = PresentIfDue(now);
-    return std::min({tended, frameDue, held_.NextDue(), MarksDue(now)});
+    const double speechDue = Speak(now);
+    return std::min({tended, frameDue, held_.NextDue(), MarksDue(now), speechDue});
 }
 
 void HostCore::Ending() {
     if (leaving_) return;
-    Present(CurrentMarks(front_.Now()));
+    const double now = front_.Now();
+    Account(now);
+    Speak(now);
+    Present(CurrentMarks(now));
+    front_.Opened(summary_);
     if (settings_.hold) Hold();
 }
 
@@ -99,7 +112,16 @@ HostKey HostCore::Key(const KeyPress& press, bool repeat) {
         return HostKey::kNone;
     }
     GiveKey(MachineKey(press));
+    // The space bar, which the game reads and does nothing with, asks for
+    // the dials again.
+    if (press.place == Key::kSpace && !press.ctrl && !press.alt && !press.gui && !repeat) RepeatDials();
     return HostKey::kNone;
+}
+
+void HostCore::RepeatDials() {
+    if (!settings_.speak || !game_.dials) return;
+    const DialsView view = game_.dials();
+    if (view.selected != 0) toSay_ = Phrase(kEnglish.dials, view);
 }
 
 void HostCore::Press() {
@@ -131,8 +153,59 @@ void HostCore::CloseRequested() {
 void HostCore::GiveKey(const std::string& key) {
     if (key.empty()) return;
     pc98::PushKey(key);
+    given_.push_back({key, front_.Now()});
     trace::Key();
     keyArrived_ = true;
+    // A new key cuts short what is still being said: a quick player is
+    // never behind.
+    if (settings_.speak) {
+        toSay_.clear();
+        front_.Say("");
+    }
+}
+
+void HostCore::Account(double now) {
+    (void)now;
+    std::string last;  // the last cursor key the game read
+    const std::size_t waiting = pc98::KeysWaiting();
+    while (given_.size() > waiting) {
+        const Given read = std::move(given_.front());
+        given_.pop_front();
+        if (firstKeyAt_ < 0) firstKeyAt_ = read.at;
+        if (read.key == pc98::kKeyUp || read.key == pc98::kKeyDown) {
+            ++summary_.turns;
+            summary_.seconds = read.at - firstKeyAt_;
+        }
+        if (IsCursorKey(read.key)) last = read.key;
+    }
+    if (!settings_.speak || !game_.dials) return;
+    const DialsView view = game_.dials();
+    // Nothing is said before the dial loop has picked a dial.
+    if (view.selected == 0) return;
+    if (!dialsSaid_) {
+        dialsSaid_ = true;
+        toSay_ = Phrase(kEnglish.dials, view);
+    }
+    if (!last.empty()) {
+        const bool picked = last == pc98::kKeyLeft || last == pc98::kKeyRight;
+        toSay_ = Phrase(picked ? kEnglish.picked : kEnglish.turned, view);
+    }
+    if (view.open && !openSaid_) {
+        openSaid_ = true;
+        toSay_ = kEnglish.open;
+    }
+}
+
+double HostCore::Speak(double now) {
+    if (!settings_.speak) return kNever;
+    // The click stays the hint: nothing is said until its tones have been heard.
+    const double tone = pc98::TheBeeper().ToneSecondsLeft();
+    if (tone > 0) quietAt_ = std::max(quietAt_, now + tone + front_.SoundLag());
+    if (toSay_.empty()) return kNever;
+    if (now < quietAt_) return quietAt_;
+    front_.Say(toSay_);
+    toSay_.clear();
+    return kNever;
 }
 
 void HostCore::DeliverHeldKeys(double now) {
@@ -176,6 +249,8 @@ Marks HostCore::CurrentMarks(double now) {
         if (part.frequency <= 0) continue;
         toneBegun_ = true;
         trace::Tone();
+        if (now - lastTone_ > kOneClick) front_.Clicked();
+        lastTone_ = now;
     }
     Marks marks;
     if (settings_.showClick) {

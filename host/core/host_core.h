@@ -14,11 +14,15 @@
 #include "host/core/game_view.h"
 #include "host/core/held_keys.h"
 #include "host/core/key_table.h"
+#include "host/core/phrases.h"
 #include "host/core/settings.h"
 #include "platform/host.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -45,6 +49,12 @@ enum class SoundOut {
     kPlaying,   // a device pulls (or is fed) the samples
     kStarting,  // a device will, in a moment: the clock lags a little behind
     kNone,      // there is none
+};
+
+// How the run went, told when the lock has opened.
+struct RunSummary {
+    int turns = 0;       // the up and down keys the game read
+    double seconds = 0;  // from the first key the game read to the turn that opened the lock
 };
 
 // The controls the machine never had, as a front end hands them over: the
@@ -100,6 +110,17 @@ public:
     virtual void Reported(std::string_view line) { (void)line; }
     // The run is over: release everything and leave with this status.
     [[noreturn]] virtual void Leave(int status) = 0;
+
+    // How long after the beeper renders a sample the player hears it: the
+    // spoken dials wait that much past the last tone, never to speak over it.
+    virtual double SoundLag() { return 0.05; }
+    // Says `text` for a player who cannot see the screen, cutting short
+    // whatever is still being said; "" only stops it.
+    virtual void Say(std::string_view text) { (void)text; }
+    // A click of the game's has just begun to sound.
+    virtual void Clicked() {}
+    // The lock has opened.
+    virtual void Opened(const RunSummary& summary) { (void)summary; }
 };
 
 class HostCore final : public pc98::Host, public Controls {
@@ -130,6 +151,8 @@ public:
     // The window closed, or the system asks the run to end: the run ends as
     // the game's own end does; on the opened lock it is the player's answer.
     void CloseRequested();
+    // The player asks to hear the four dials again (with the spoken dials).
+    void RepeatDials();
     // The front end lost its picture (a window exposed, a device reset):
     // the frame is shown again at the next chance.
     void Redraw() { redraw_ = true; }
@@ -157,6 +180,11 @@ private:
     double PresentIfDue(double now);
     void Present(const Marks& marks);
     void Hold();
+    // Takes note of the keys the game has read since the last look.
+    void Account(double now);
+    // Says what is waiting to be said once the beeper's tones are over;
+    // returns when to look again.
+    double Speak(double now);
 
     FrontEnd& front_;
     Settings settings_;
@@ -165,6 +193,22 @@ private:
 
     bool keyArrived_ = false;  // since the wait began: a key for the game
     HeldKeys held_;
+
+    // The keys handed to the game and not yet read, with when they came.
+    struct Given {
+        std::string key;
+        double at;
+    };
+    std::deque<Given> given_;
+    RunSummary summary_;
+    double firstKeyAt_ = -1;
+
+    // The dials spoken.
+    std::string toSay_;       // waits for the beeper's tones to end
+    bool dialsSaid_ = false;  // the first view of the dials has been said
+    bool openSaid_ = false;
+    double quietAt_ = -kNever;   // when the last tone seen will have been heard
+    double lastTone_ = -kNever;  // when a tone was last seen beginning, for Clicked
 
     // The assists.
     ClickSign clickSign_;

@@ -16,6 +16,7 @@ const SettingInfo kSettings[] = {
     {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial"},
     {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button"},
     {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent"},
+    {"speak", nullptr, &Settings::speak, 0, 1, "speak the dials, for a player who cannot see"},
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -165,10 +166,6 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
         Apply(entry, text, variable + "=" + Quoted(raw), settings, warnings);
     }
     return settings;
-}
-
-Settings ReadSettings(const Lookup& environment, std::vector<std::string>& warnings) {
-    return ReadSettings(environment, std::nullopt, warnings);
 }
 
 }  // namespace bax

@@ -28,6 +28,7 @@ struct Settings {
     bool showSelected = false;  // a mark under the selected dial
     bool hold = false;          // keep the opened lock until a key
     int volume = 100;           // the beeper's loudness in percent, 0-100
+    bool speak = false;         // say the dials aloud, for a player who cannot see them
     bool operator==(const Settings&) const = default;
 };
 
@@ -66,8 +67,5 @@ struct SettingsFile {
 // unset or empty variable leaves it without a word.
 Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFile>& file,
                       std::vector<std::string>& warnings);
-
-// The same without a file.
-Settings ReadSettings(const Lookup& environment, std::vector<std::string>& warnings);
 
 }  // namespace bax

@@ -45,6 +45,12 @@ EM_JS(void, bax_sound_post, (const float* samples, int frames), {
     Module.bax.soundPost(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames));
 });
 
+// What the page is told for its player: the spoken dials' words ("" stops
+// them), a click beginning, the lock opened with the turns and the time.
+EM_JS(void, bax_say, (const char* text), { Module.bax.say(UTF8ToString(text)); });
+EM_JS(void, bax_clicked, (), { Module.bax.clicked(); });
+EM_JS(void, bax_opened, (int turns, double seconds), { Module.bax.opened(turns, seconds); });
+
 // Whether the page keeps a trace (the desktop's BAX_TRACE), and one line of it.
 EM_JS(int, bax_tracing, (), { return Module.bax.tracing() ? 1 : 0; });
 EM_JS(void, bax_trace, (const char* line, int size), { Module.bax.trace(UTF8ToString(line, size)); });
@@ -111,6 +117,8 @@ double WebHost::Now() { return emscripten_get_now() / 1000.0; }
 
 pc98::TimeOfDay WebHost::Clock() { return sys::LocalTimeOfDay(); }
 
+double WebHost::SoundLag() { return kSoundLead + 0.02; }
+
 double WebHost::NextFrameAt(double now) {
     // One frame per repaint: a screen that changes again sooner is shown
     // when the page repaints, which wakes the sleep.
@@ -127,6 +135,12 @@ void WebHost::Leave(int status) {
     emscripten_force_exit(status);
     __builtin_unreachable();
 }
+
+void WebHost::Say(std::string_view text) { bax_say(std::string(text).c_str()); }
+
+void WebHost::Clicked() { bax_clicked(); }
+
+void WebHost::Opened(const RunSummary& summary) { bax_opened(summary.turns, summary.seconds); }
 
 void WebHost::Show(const Frame& frame) {
     const int bytes = static_cast<int>(pixels_.size() * sizeof(std::uint32_t));
@@ -272,6 +286,11 @@ EMSCRIPTEN_KEEPALIVE void bax_forget(int holder) {
 // A tap or a click on the page, a controller's other button.
 EMSCRIPTEN_KEEPALIVE void bax_press() {
     if (bax::theHost != nullptr) bax::theHost->Core().Press();
+}
+
+// The player asks to hear the four dials again (a tap on the screen).
+EMSCRIPTEN_KEEPALIVE void bax_repeat() {
+    if (bax::theHost != nullptr) bax::theHost->Core().RepeatDials();
 }
 
 // The page's options changed: Module.bax.settings() has them.

@@ -9,6 +9,7 @@
 #include "host/core/host_core.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace bax {
@@ -30,6 +31,11 @@ public:
     void Show(const Frame& frame) override;
     void Sleep(double until, bool frameWaiting) override;
     [[noreturn]] void Leave(int status) override;
+    // The worklet plays what it is posted a little ahead of its clock.
+    double SoundLag() override;
+    void Say(std::string_view text) override;
+    void Clicked() override;
+    void Opened(const RunSummary& summary) override;
 
 private:
     // While the page's sound plays, the beeper is rendered a little ahead of

@@ -36,6 +36,10 @@ public:
     void DropWaitingPresses() override;
     void Reported(std::string_view line) override { reports.emplace_back(line); }
     [[noreturn]] void Leave(int status) override { throw RunEnded{status}; }
+    double SoundLag() override { return 0.05; }
+    void Say(std::string_view text) override { said.push_back({now, std::string(text)}); }
+    void Clicked() override { clicks.push_back(now); }
+    void Opened(const bax::RunSummary& summary) override { opened.push_back(summary); }
 
     struct Shown {
         double time;
@@ -55,6 +59,13 @@ public:
     double patience = 5.0;
     int drops = 0;              // times the core asked to drop waiting presses
     std::vector<std::string> reports;  // the error reports the core passed on
+    struct Said {
+        double time;
+        std::string text;  // "" for speech cut short
+    };
+    std::vector<Said> said;
+    std::vector<double> clicks;
+    std::vector<bax::RunSummary> opened;
     std::vector<std::int16_t> sound_played;  // what a device pulled, when playing
 
 private:

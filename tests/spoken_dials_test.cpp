@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The dials spoken for a player who cannot see the screen, as the host core
+// decides them: what is said after each key, never over the click's tones,
+// cut short by the next key; and what the core tells of the run besides
+// (the clicks as they begin, the turns and the time when the lock opens).
+
+#include "game/lock.h"
+#include "host/core/host_core.h"
+#include "host/core/phrases.h"
+#include "platform/tones.h"
+#include "support/fake_front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using bax::Key;
+
+const std::vector<std::string> kPractice = {"1234"};
+
+bax::Settings Speaking(bool speak = true) {
+    bax::Settings settings;
+    settings.fast = true;
+    settings.speak = speak;
+    return settings;
+}
+
+// The texts said, in order, leaving out the cuts.
+std::vector<std::string> Texts(const FakeFrontEnd& front) {
+    std::vector<std::string> texts;
+    for (const auto& said : front.said)
+        if (!said.text.empty()) texts.push_back(said.text);
+    return texts;
+}
+
+TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
+    FakeFrontEnd front(Speaking());
+    const Key keys[] = {Key::kLeft, Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+                        Key::kDown, Key::kRight, Key::kRight, Key::kDown};
+    double at = 1.0;
+    for (Key key : keys) front.KeyAt(at += 0.5, key);
+    EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
+    EXPECT_EQ(Texts(front), (std::vector<std::string>{
+                                "Dials 2 3 4 5, dial 1 picked",
+                                "Dial 1, 2",  // left on dial 1 stays there, and says so
+                                "1",
+                                "Dial 2, 3",
+                                "2",
+                                "Dial 3, 4",
+                                "3",
+                                "Dial 4, 5",
+                                "Dial 4, 5",
+                                "Open",
+                            }));
+}
+
+TEST(SpokenDials, EachKeyCutsShortWhatIsStillSaidAndItsWordsFollowIt) {
+    FakeFrontEnd front(Speaking());
+    front.KeyAt(1.0, Key::kDown);
+    front.KeyAt(1.05, Key::kRight);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    // The first view, then for each key a cut at once and its words.
+    ASSERT_EQ(front.said.size(), 5u);
+    EXPECT_EQ(front.said[0].text, "Dials 2 3 4 5, dial 1 picked");
+    for (int key = 0; key < 2; ++key) {
+        const auto& cut = front.said[1 + 2 * key];
+        const auto& words = front.said[2 + 2 * key];
+        EXPECT_EQ(cut.text, "");
+        EXPECT_NEAR(cut.time, key == 0 ? 1.0 : 1.05, 1e-9);
+        EXPECT_NEAR(words.time, cut.time, 0.02) << "no click: the words come at once";
+    }
+    EXPECT_EQ(front.said[4].text, "Dial 2, 3");
+}
+
+// A turn that clicks: the words wait until the click's two tones have been
+// heard (the front end hears the beeper 50 ms late), never over them.
+TEST(SpokenDials, AfterAClickTheWordsWaitForItsTonesToBeHeard) {
+    FakeFrontEnd front(Speaking());
+    front.At(1.0, [](bax::HostCore& core) {
+        bax::KeyPress up;
+        up.named = Key::kUp;
+        core.Key(up, false);
+        PlayTones("mbmsl64n2n2");  // the game's click, as after a turn in step
+    });
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    const std::vector<std::string> texts = Texts(front);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "3");
+    const double click = pc98::TheBeeper().SecondsLeft(pc98::kQueueParts);  // all played by now
+    EXPECT_EQ(click, 0);
+    const double said = front.said.back().time;
+    // The click's tones end 13 + 4 + 13 ticks after it starts, at 600.5 ticks a second.
+    EXPECT_GE(said, 1.0 + 30 / 600.5 + 0.05 - 1e-3);
+    EXPECT_LT(said, 1.0 + 30 / 600.5 + 0.05 + 0.02);
+}
+
+TEST(SpokenDials, TheSpaceBarAsksForAllFourAndStaysTheGamesKey) {
+    FakeFrontEnd front(Speaking());
+    front.KeyAt(1.0, Key::kRight);
+    front.KeyAt(2.0, Key::kSpace);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    EXPECT_EQ(Texts(front), (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dial 2, 3",
+                                                      "Dials 2 3 4 5, dial 2 picked"}));
+    EXPECT_EQ(Selected, 2);
+}
+
+TEST(SpokenDials, NothingIsSaidUnlessAsked) {
+    FakeFrontEnd front(Speaking(false));
+    front.KeyAt(1.0, Key::kDown);
+    front.KeyAt(2.0, Key::kSpace);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    EXPECT_TRUE(front.said.empty());
+}
+
+TEST(SpokenDials, PhrasesFillInTheDials) {
+    bax::DialsView view;
+    view.selected = 3;
+    view.digits = {9, 0, 7, 1};
+    EXPECT_EQ(bax::Phrase(bax::kEnglish.dials, view), "Dials 9 0 7 1, dial 3 picked");
+    EXPECT_EQ(bax::Phrase(bax::kEnglish.picked, view), "Dial 3, 7");
+    EXPECT_EQ(bax::Phrase(bax::kEnglish.turned, view), "7");
+    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial") << "what is no name stays out, an unclosed brace stays";
+}
+
+TEST(RunSummary, TheTurnsAndTheTimeFromTheFirstKeyWhenTheLockOpens) {
+    FakeFrontEnd front(Speaking(false));
+    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight,
+                        Key::kRight, Key::kDown, Key::kRight, Key::kUp, Key::kDown, Key::kDown};
+    double at = 2.0;
+    for (Key key : keys) front.KeyAt(at += 0.25, key);
+    EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
+    ASSERT_EQ(front.opened.size(), 1u);
+    EXPECT_EQ(front.opened[0].turns, 6);
+    EXPECT_NEAR(front.opened[0].seconds, 10 * 0.25, 1e-9);
+}
+
+TEST(RunSummary, EachClickIsToldAsItBegins) {
+    bax::Settings settings;  // a random lock, paced: the title clicks eight times
+    FakeFrontEnd front(settings);
+    EXPECT_THROW(RunProgram({}), OutOfKeys);
+    EXPECT_EQ(front.clicks.size(), 8u);
+    for (std::size_t i = 1; i < front.clicks.size(); ++i) EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
+}
+
+}  // namespace
