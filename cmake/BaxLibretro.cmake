@@ -36,6 +36,14 @@ endif()
 set_target_properties(bax_platform bax_game bax_system bax_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB BAX_LIBRETRO_SOURCES CONFIGURE_DEPENDS host/libretro/*.cpp)
+# The game's fiber told to AddressSanitizer in the instrumented build, and
+# to nothing elsewhere: one file each.
+list(FILTER BAX_LIBRETRO_SOURCES EXCLUDE REGEX "/stack_switch_[a-z]+\\.cpp$")
+if(BAX_SANITIZE OR BAX_FUZZ)
+  list(APPEND BAX_LIBRETRO_SOURCES host/libretro/stack_switch_sanitized.cpp)
+else()
+  list(APPEND BAX_LIBRETRO_SOURCES host/libretro/stack_switch_plain.cpp)
+endif()
 add_library(bax_libretro MODULE ${BAX_LIBRETRO_SOURCES})
 # No "lib" in front: frontends know cores by <name>_libretro.so.
 set_target_properties(bax_libretro PROPERTIES

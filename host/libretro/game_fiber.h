@@ -8,6 +8,7 @@
 
 #include <boost/context/fiber.hpp>
 
+#include <cstddef>
 #include <functional>
 
 namespace bax {
@@ -29,9 +30,22 @@ public:
     bool Finished() const { return !game_; }
 
 private:
+    // Tells stack_switch.h that the thread goes back to the caller.
+    void ToCaller(bool forGood);
+
     std::function<void()> body_;
     boost::context::fiber game_;    // the game's side, while it is parked
     boost::context::fiber caller_;  // the caller's side, while the game runs
+    bool started_ = false;
+    bool ending_ = false;  // the game is let go before it ever ran
+
+    // The two stacks, for a tool that watches them (stack_switch.h).
+    const void* gameBottom_ = nullptr;
+    std::size_t gameSize_ = 0;
+    const void* callerBottom_ = nullptr;
+    std::size_t callerSize_ = 0;
+    void* gameKept_ = nullptr;
+    void* callerKept_ = nullptr;
 };
 
 }  // namespace bax

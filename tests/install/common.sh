@@ -45,7 +45,7 @@ multiarch() {
 # Checks the libretro core and its .info file as installed: a shared object
 # of 0644 that shows only the retro_ entry points, an .info file saying
 # what RetroArch lists, and the core played by RetroArch to the README's
-# pictures.
+# pictures (but from the instrumented build of $build).
 check_core() {
     local core=$1 info=$2 source=$3
     need readelf nm
@@ -60,6 +60,11 @@ check_core() {
     for line in 'supports_no_game = "true"' 'license = "GPL-2.0-or-later"' 'savestate = "true"'; do
         grep -qxF "$line" "$info" || fail "$info lacks the line $line"
     done
+    # RetroArch is no instrumented program, which an instrumented core needs.
+    if grep -qE '^BAX_(SANITIZE|FUZZ):BOOL=ON$' "$build/CMakeCache.txt"; then
+        ok "the core $core and its info file (RetroArch cannot load the instrumented build's)"
+        return
+    fi
     bash "$source/tests/libretro/retroarch_test.sh" "$core" "$info" "$source" >"$work/retroarch.log" 2>&1 ||
         fail "RetroArch with $core: $(cat "$work/retroarch.log")"
     ok "the core $core, its info file, and RetroArch playing it"
