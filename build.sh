@@ -13,7 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and playing the game need, and what the tests need on top.
-PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev)
+# libspeechd-dev gives the header of speech-dispatcher's client library,
+# which the program loads only when speech is asked for.
+PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev libspeechd-dev)
 # The libretro core: the API header and Boost.Context.
 CORE_PACKAGES=(retroarch-dev libboost-context-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
@@ -28,6 +30,8 @@ TEST_PACKAGES+=(desktop-file-utils groff-base file lintian)
 TEST_PACKAGES+=("${CORE_PACKAGES[@]}" retroarch dbus)
 # The Wayland test: a headless compositor, its keys and its screenshots.
 TEST_PACKAGES+=(sway wtype grim)
+# The speech test: a speech-dispatcher of its own, speaking with espeak-ng.
+TEST_PACKAGES+=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 # The Windows build: mingw-w64 with POSIX threads, dpkg-dev to unpack Debian's
 # source packages of its libraries, GoogleTest's source for its unit tests,
 # and Wine to run them and the program.

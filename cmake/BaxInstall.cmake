@@ -108,12 +108,14 @@ dials show the combination, the lock opens.
 The game runs as it did on the machine, on a small model of the PC-9801's
 screen, keyboard, beeper and clock, shown in an SDL window. The same game
 comes as a libretro core too, for RetroArch and other libretro frontends.")
-# The core is the frontend's to load; the program needs none.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS retroarch)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The assist that speaks the dials speaks through speech-dispatcher, whose
+# client library the program loads only then: without it bax plays on silent.
+# The libretro core is RetroArch's to load; the program needs neither.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher, retroarch")
 # Installed under DESTDIR into /usr, so that the desktop entry's path is the
 # one on the player's machine and not the staging folder's.
 set(CPACK_SET_DESTDIR ON)

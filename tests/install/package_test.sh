@@ -27,7 +27,10 @@ depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for library in libsdl2-2.0-0 libpng16-16 libc6 libstdc++6 libboost-context1.74.0; do
     grep -qxF "$library" <<<"$depends" || fail "the package does not depend on $library: $(field Depends)"
 done
-ok "$(basename "$deb"): Depends: $(field Depends)"
+! grep -qx 'libspeechd2' <<<"$depends" ||
+    fail "the package depends on libspeechd2, which the program loads only for speech: $(field Depends)"
+[ "$(field Suggests)" = "speech-dispatcher, retroarch" ] || fail "the package suggests '$(field Suggests)'"
+ok "$(basename "$deb"): Depends: $(field Depends); Suggests: $(field Suggests)"
 
 expected="/usr/games/bax
 /usr/lib/$(multiarch)/libretro/bax_libretro.so
@@ -81,6 +84,8 @@ ok "lintian --pedantic: nothing to say"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 readelf -S "$root/usr/games/bax" | grep -q '\.debug_info' && fail "the packaged program is not stripped"
+readelf -d "$root/usr/games/bax" | grep -q 'NEEDED.*libspeechd' &&
+    fail "the packaged program needs libspeechd to start; it is to load it only for speech"
 core="usr/lib/$(multiarch)/libretro/bax_libretro.so"
 readelf -S "$root/$core" | grep -q '\.debug_info' && fail "the packaged core is not stripped"
 check_core "$root/$core" "$root/usr/share/libretro/info/bax_libretro.info" "$source"
