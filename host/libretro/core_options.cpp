@@ -22,6 +22,7 @@ constexpr SettingOption kSettingOptions[] = {
     {"show_click", "See the click", "assists"},
     {"show_selected", "Show the selected dial", "assists"},
     {"hold", "Hold the opened lock", "assists"},
+    {"speak", "Speak the dials", "assists"},
     {"volume", "Volume (%)", nullptr},
 };
 

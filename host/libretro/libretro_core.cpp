@@ -201,6 +201,7 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Turn the dial up"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Turn the dial down"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Go on from the held opened lock"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Hear the dials again (Speak the dials)"},
         {0, 0, 0, 0, nullptr},
     };
     Ask(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kDescriptors));
@@ -237,6 +238,8 @@ RETRO_API void retro_run() {
 
     // The machine's report, then the end of the content as the program ends.
     if (const auto report = run->TakeReport()) Tell(*report, RETRO_LOG_ERROR, 10000);
+    // RetroArch's accessibility mode speaks a core's messages.
+    if (const auto said = run->TakeSaid()) Tell(*said, RETRO_LOG_INFO, 2000);
     if (run->Ended() && !shutdownAsked) {
         shutdownAsked = true;
         Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);

@@ -75,6 +75,8 @@ void LibretroHost::Hand(const FrameInput& input) {
                 core_.Button(kJoypad, *direction, down);
             } else if (down) {
                 core_.Press();
+                // Y asks for the four dials again, as the desktop's space bar does.
+                if (button == RETRO_DEVICE_ID_JOYPAD_Y) core_.RepeatDials();
             }
         }
         joypad_ = *input.joypad;

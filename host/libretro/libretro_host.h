@@ -53,6 +53,8 @@ public:
     int Status() const { return status_; }
     // The machine's error report, once, when it gave one.
     std::optional<std::string> TakeReport() { return std::exchange(report_, std::nullopt); }
+    // The spoken dials' words since the last Step, the newest only.
+    std::optional<std::string> TakeSaid() { return std::exchange(said_, std::nullopt); }
     // What could not be used of the settings' lines, one line each.
     std::vector<std::string> TakeWarnings() { return std::exchange(warnings_, {}); }
 
@@ -71,6 +73,10 @@ public:
     void Show(const Frame& frame) override;
     void Sleep(double until, bool frameWaiting) override;
     void Reported(std::string_view line) override { report_ = std::string(line); }
+    // The frontend's messages cannot be cut short: only words are passed on.
+    void Say(std::string_view text) override {
+        if (!text.empty()) said_ = std::string(text);
+    }
     [[noreturn]] void Leave(int status) override;
 
 private:
@@ -95,6 +101,7 @@ private:
     bool ended_ = false;
     int status_ = 0;
     std::optional<std::string> report_;
+    std::optional<std::string> said_;
     std::vector<std::string> warnings_;
 
     // Last, so that it goes first: the game is unwound while the core it

@@ -215,6 +215,22 @@ TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
     EXPECT_EQ(front.misuse, std::vector<std::string>{});
 }
 
+// With "Speak the dials", the host core's words reach the frontend as its
+// messages, which RetroArch's accessibility mode speaks; Y asks for all four.
+TEST(LibretroCore, TheSpokenDialsAreTheFrontendsMessages) {
+    TestFrontend front(Combination("1234", {{"bax_speak", "1"}}));
+    UntilLock(front);
+    front.Run(5);
+    front.Tap(RETRO_DEVICE_ID_JOYPAD_Y);
+    Open(front);
+    front.RunUntil([&] { return front.shutdown; }, 200);
+    std::vector<std::string> said;
+    for (const std::string& message : front.messages)
+        if (!message.starts_with("bax:")) said.push_back(message);
+    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked", "1",
+                                             "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open"}));
+}
+
 TEST(LibretroCore, APictureComesOnlyWhenTheScreenChanged) {
     TestFrontend front(Combination("1234"));
     UntilLock(front);
