@@ -6,6 +6,8 @@
 #   ./build.sh test                 install what is missing, build and run every test
 #   ./build.sh windows              install what is missing, build the Windows zip
 #                                   (build-windows/bax-<version>-win64.zip)
+#   ./build.sh core                 install what is missing, build the libretro core alone
+#                                   (build/bax_libretro.so, for RetroArch)
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +16,8 @@ cd "$(dirname "$0")"
 # libspeechd-dev gives the header of speech-dispatcher's client library,
 # which the program loads only when speech is asked for.
 PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev libspeechd-dev)
+# The libretro core: the API header and Boost.Context.
+CORE_PACKAGES=(retroarch-dev libboost-context-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
 # The web page: Emscripten (whose optimiser needs acorn) and a browser.
 TEST_PACKAGES+=(emscripten node-acorn chromium)
@@ -21,6 +25,9 @@ TEST_PACKAGES+=(emscripten node-acorn chromium)
 # manual page, file, which CPack asks about the program, and lintian for the
 # package.
 TEST_PACKAGES+=(desktop-file-utils groff-base file lintian)
+# The libretro core's tests: RetroArch itself (without its recommends, whose
+# libgamemode0 aborts it without a D-Bus session) and dbus-run-session.
+TEST_PACKAGES+=("${CORE_PACKAGES[@]}" retroarch dbus)
 # The Wayland test: a headless compositor, its keys and its screenshots.
 TEST_PACKAGES+=(sway wtype grim)
 # The speech test: a speech-dispatcher of its own, speaking with espeak-ng.
@@ -92,7 +99,7 @@ test_sanitized() {
 build_windows() {
     local here="$PWD" werror=$1
     dist/windows/libraries.sh build-windows/libraries
-    cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON >/dev/null
+    cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON -DBAX_LIBRETRO=OFF >/dev/null
     cmake --build build-windows/native -j "$jobs" --target make_icon e2e_reference
     cmake -S . -B build-windows/bax -DCMAKE_TOOLCHAIN_FILE="$here/dist/windows/toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR="$werror" \
@@ -128,6 +135,12 @@ case "${1:-}" in
     windows)
         install_missing "${PLAY_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
         build_windows OFF
+        ;;
+    core)
+        install_missing "${PLAY_PACKAGES[@]}" "${CORE_PACKAGES[@]}"
+        if [ -f build/CMakeCache.txt ]; then configure -DBAX_WERROR=OFF; else configure -DBAX_WERROR=OFF -DBAX_TESTS=OFF; fi
+        cmake --build build -j "$jobs" --target bax_libretro
+        ls -l build/bax_libretro.so build/bax_libretro.info
         ;;
     install-test-tools)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
