@@ -75,7 +75,7 @@ configure() {
 test_release_package() {
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBAX_WERROR=ON -DBAX_TESTS=ON \
         -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-    cmake --build build-release -j "$jobs" --target bax bax_dist
+    cmake --build build-release -j "$jobs" --target bax_installed
     (cd build-release && ctest --output-on-failure -L install)
 }
 
