@@ -89,7 +89,7 @@ test_sanitized() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_FUZZ=ON -DBAX_TESTS=OFF \
         -DBAX_FUZZ_SECONDS="${BAX_FUZZ_SECONDS:-60}" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target bax_fuzzers
-    (cd build-fuzz && ctest --output-on-failure -L fuzz -j 4)
+    (cd build-fuzz && ctest --output-on-failure -L fuzz -j "$jobs")
 }
 
 # bax.exe and its zip, cross-built in build-windows/:
