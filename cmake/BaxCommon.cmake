@@ -20,6 +20,12 @@ if(BAX_WERROR)
   list(APPEND BAX_WARNINGS -Werror)
 endif()
 add_compile_options(${BAX_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 sees overlapping copies in std::string's operator+ once inlined,
+  # where there are none (GCC bug 105651): at -O3 (a Release build), and
+  # for Windows at every level.
+  add_compile_options(-Wno-restrict)
+endif()
 
 get_filename_component(bax_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(BAX_UNIFONT_HEX "/usr/share/unifont/unifont_jp.hex" CACHE FILEPATH "GNU Unifont Japanese glyphs")
