@@ -367,3 +367,104 @@ describe("without touch", () => {
     await context.close();
   });
 });
+
+describe("the page's buttons with touch", { concurrency: true }, () => {
+  // [what, viewport width, height, device pixel ratio]
+  const devices = [
+    ["phone upright", 390, 844, 3],
+    ["phone on its side", 844, 390, 3],
+    ["phone on its side at ratio 2", 844, 390, 2],
+    ["small phone on its side", 740, 360, 3],
+    ["tablet upright", 820, 1180, 2],
+    ["tablet on its side", 1180, 820, 2],
+  ];
+  const tools = ["Full screen", "Screenshot", "How to play", "Options", "About"];
+  for (const [what, width, height, ratio] of devices) {
+    test(`${what}: every button at least 44 px high, its label whole, none alone on a row`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(width, height, ratio));
+      const measure = async (name) => {
+        const button = page.getByRole("button", { name, exact: true });
+        const where = await button.boundingBox();
+        const whole = await button.evaluate((element) => element.scrollWidth <= element.clientWidth && element.scrollHeight <= element.clientHeight);
+        return { ...where, whole };
+      };
+      const check = async (names) => {
+        const boxes = {};
+        for (const name of names) {
+          const where = await measure(name);
+          assert.ok(where.height >= 44, `${what}: ${name} is ${where.height} px high`);
+          assert.ok(where.whole, `${what}: ${name}'s label does not fit`);
+          assert.ok(where.x >= 0 && where.y >= 0 && where.x + where.width <= width && where.y + where.height <= height, `${what}: ${name} is off the page`);
+          boxes[name] = where;
+        }
+        return boxes;
+      };
+      await check(["Hide the help"]);
+      const boxes = await check(tools);
+      // Rows of buttons, by where they stand: two at least in each.
+      const rows = new Map();
+      for (const name of tools) {
+        const row = Math.round(boxes[name].y / 10);
+        rows.set(row, [...(rows.get(row) ?? []), name]);
+      }
+      for (const row of rows.values()) assert.ok(row.length >= 2, `${what}: ${row} alone on a row of ${JSON.stringify([...rows.values()])}`);
+      // None over the screen.
+      const view = await box(page, "#view");
+      for (const name of tools) assert.ok(!overlaps(boxes[name], view), `${what}: ${name} covers the screen`);
+      // In full screen, the button says so, and its longer label still fits.
+      await page.getByRole("button", { name: "Full screen", exact: true }).tap();
+      await page.waitForFunction(() => document.getElementById("fullscreen").textContent === "Leave full screen");
+      await check(["Leave full screen"]);
+      await page.getByRole("button", { name: "Leave full screen" }).tap();
+      await page.waitForFunction(() => document.getElementById("fullscreen").textContent === "Full screen");
+      // The end's Play again too.
+      await startByTap(page);
+      const keys = await padKeys(page);
+      for (const name of ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]) await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
+      const again = await check(["Play again"]);
+      assert.ok(!overlaps(again["Play again"], await box(page, "#view")), `${what}: Play again covers the screen`);
+      if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/buttons-${width}x${height}@${ratio}.png` });
+      // One tap plays again, straight into the next run.
+      await page.getByRole("button", { name: "Play again" }).tap();
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+      await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5 of the next run");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+describe("Feel the click", { concurrency: true }, () => {
+  // [what, the option, how the run starts, whether the clicks buzz]
+  const cases = [
+    ["on, the run started by a tap", "1", "tap", true],
+    ["off", "0", "tap", false],
+    ["on, the page never touched", "1", "key", false],
+  ];
+  for (const [what, option, start, buzzes] of cases) {
+    test(`${what}: the title's clicks ${buzzes ? "buzz" : "do not buzz"}`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "", touchDevice(390, 844, 3), (option) => {
+        localStorage.setItem("bax.feelClick", option);
+        window.buzzes = [];
+        Navigator.prototype.vibrate = (pattern) => (window.buzzes.push(pattern), true);
+      }, option);
+      if (start === "tap") await page.touchscreen.tap(195, 200);
+      else await page.keyboard.press("Space");
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+      // Every tone of the title's eight clicks has begun.
+      await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("tone ")).length >= 16, null, { timeout: 30_000 });
+      const clicks = (await page.evaluate(() => window.buzzes)).filter((pattern) => Array.isArray(pattern));
+      // A click's two tones are one buzz of two pulses; a busy page may see
+      // two clicks at once, and buzz once for both.
+      if (buzzes) {
+        assert.ok(clicks.length >= 1 && clicks.length <= 8, `${clicks.length} buzzes for eight clicks`);
+        for (const pattern of clicks) assert.deepEqual(pattern, [30, 40, 30]);
+      } else {
+        assert.deepEqual(clicks, []);
+      }
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
