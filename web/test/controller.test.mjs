@@ -167,6 +167,46 @@ describe("a controller on the page", () => {
     assert.equal(await given(page), 11, "one key a press");
     await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
+    // A button plays again; the d-pad, which might still be held from the
+    // last turn, does not.
+    await pressButton(page, 1, DPAD.down);
+    assert.equal(await page.evaluate(() => window.bax.state), "ended");
+    await pressButton(page, 1, 0);
+    await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5 of the next run");
+    await pressButton(page, 1, DPAD.up);
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up in the next run");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("is looked at without the page making a frame, and still taken", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, standIn);
+    await page.mouse.click(20, 20);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    // The page's own asks for a repaint, and its looks at the controllers,
+    // counted from outside while the player thinks.
+    await page.evaluate(() => {
+      window.repaintsAsked = 0;
+      window.looks = 0;
+      const ask = window.requestAnimationFrame;
+      window.requestAnimationFrame = (callback) => (++window.repaintsAsked, ask(callback));
+      const look = Navigator.prototype.getGamepads;
+      Object.defineProperty(Navigator.prototype, "getGamepads", {
+        configurable: true,
+        value() {
+          ++window.looks;
+          return look.call(this);
+        },
+      });
+    });
+    // A fifth of a second of looks; the test itself asks for no repaint meanwhile.
+    await page.waitForFunction(() => window.looks >= 12, null, { timeout: 30_000, polling: 50 });
+    assert.equal(await page.evaluate(() => window.repaintsAsked), 0, "the page asked for repaints while nothing changed");
+    // And the d-pad is still taken.
+    await page.evaluate(() => window.testTaps.push([0, "button", 13, 1]));
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 turned down by the d-pad");
+    assert.equal(await given(page), 1);
     assert.deepEqual(problems, []);
     await context.close();
   });
