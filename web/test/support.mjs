@@ -272,7 +272,10 @@ export async function screenWhen(page, predicate, what, timeout = 30_000) {
     if (predicate(pixels)) return pixels;
     const left = deadline - Date.now();
     if (left <= 0) throw new Error(`the screen never showed ${what}`);
-    await page
+    // A page measured without the tests' counters (the benchmark's) is read
+    // again after a while.
+    if (writes === undefined) await new Promise((resolve) => setTimeout(resolve, 25));
+    else await page
       .waitForFunction((writes) => window.screenWrites !== writes, writes, { timeout: left, polling: 20 })
       .catch(() => {});
   }
