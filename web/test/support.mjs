@@ -404,7 +404,9 @@ export const lockOpened = (pixels) => countColour(pixels, ...barEnd, WHITE) === 
 // screen reader is given): its role, how it is announced and its text.
 export async function liveRegion(page, cdp) {
   const { nodes } = await cdp.send("Accessibility.getFullAXTree");
-  const regions = nodes.filter((node) => node.role?.value === "status");
+  // Not the volume's output in the Options dialog, a status too, which a
+  // closed dialog leaves in the tree as ignored.
+  const regions = nodes.filter((node) => node.role?.value === "status" && !node.ignored);
   if (regions.length !== 1) return { count: regions.length };
   const region = regions[0];
   const property = (name) => region.properties?.find((p) => p.name === name)?.value?.value;
