@@ -165,6 +165,17 @@ describe("a screen reader's page", () => {
     await liveRegionSays(page, cdp, "Dials 2 3 4 5, dial 1 picked");
     await page.keyboard.press("ArrowUp");
     await liveRegionSays(page, cdp, "3");
+    // In the game, Tab still walks the page's buttons, and Enter presses the
+    // one it reached: the focus is never held.
+    const focused = () => page.evaluate(() => document.activeElement?.textContent ?? "");
+    for (let tabs = 0; tabs < 10 && (await focused()) !== "Options"; ++tabs) await page.keyboard.press("Tab");
+    assert.equal(await focused(), "Options");
+    await page.keyboard.press("Enter");
+    await page.getByRole("dialog", { name: "Options of this page" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("ArrowDown");
+    await liveRegionSays(page, cdp, "2");
+    assert.equal(await page.evaluate(() => window.bax.state), "running");
     assert.deepEqual(problems, []);
     await context.close();
   });

@@ -327,8 +327,9 @@ describe("the page's hold of the opened lock", () => {
     assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
     assert.deepEqual(dials(await readScreen(page)), [1, 2, 3, 4]);
     if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-held.png` });
-    const view = await box(page, "#view");
-    await page.touchscreen.tap(view.x + view.width / 2, view.y + view.height / 2);
+    // A tap where the pad stood, which the report of the opening has taken.
+    const report = await box(page, "#report");
+    await page.touchscreen.tap(report.x + report.width / 2, report.y + report.height / 2);
     await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
     assert.deepEqual(problems, []);
