@@ -332,6 +332,11 @@ describe("the page's hold of the opened lock", () => {
     await page.touchscreen.tap(report.x + report.width / 2, report.y + report.height / 2);
     await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
+    // Play again has come up under the finger: the same tap is not taken
+    // for it.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.equal(await page.evaluate(() => window.bax.state), "ended", "the tap that answered also played again");
+    assert.equal(await page.getByRole("button", { name: "Play again" }).isVisible(), true);
     assert.deepEqual(problems, []);
     await context.close();
   });
