@@ -340,10 +340,13 @@ describe("a game of ?1234, from the prompt to the end", () => {
     // within the test's time.
     assert.equal(turns, "6", text);
     assert.ok(Number(seconds) < 120, text);
-    // This browser had no best before: these are its first.
-    assert.match(text, new RegExp(`^Best in this browser: 6 turns, ${seconds.replace(".", "\\.")} s\\. A new best for turns and time!$`, "m"));
-    assert.deepEqual(await page.evaluate(() => [localStorage.getItem("bax.bestTurns"), localStorage.getItem("bax.bestSeconds")]),
-        ["6", String(Number(seconds))]);
+    // This browser had no best before: these are its first, at practice
+    // (the address gave the combination), kept apart from a random lock's.
+    assert.match(text, new RegExp(`^Best in this browser at practice: 6 turns, ${seconds.replace(".", "\\.")} s\\. A new best for turns and time!$`, "m"));
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem("bax.practiceBestTurns"),
+                                               localStorage.getItem("bax.practiceBestSeconds"),
+                                               localStorage.getItem("bax.bestTurns")]),
+        ["6", String(Number(seconds)), null]);
     // Outside the machine's screen.
     const view = await box(page, "#view");
     for (const selector of ["#end", "#again"]) {
@@ -372,15 +375,16 @@ describe("a game of ?1234, from the prompt to the end", () => {
 });
 
 describe("the best in this browser", { concurrency: true }, () => {
-  // [what this browser kept before, what it keeps after a solve of ?1234 in
-  // 4 turns (null: the solve's own time), whether each is new, and the key
-  // or click that plays again]
+  // [what this browser kept before at practice, what it keeps after a solve
+  // of ?1234 in 4 turns (null: the solve's own time), whether each is new,
+  // and the key or click that plays again]. A random lock's bests stay as
+  // they were.
   const cases = [
     [{}, { turns: "4", seconds: null }, ["turns", "time"], "click"],
-    [{ bestTurns: "3", bestSeconds: "0" }, { turns: "3", seconds: "0" }, [], "Enter"],
-    [{ bestTurns: "9", bestSeconds: "0" }, { turns: "4", seconds: "0" }, ["turns"], "Space"],
-    [{ bestTurns: "4", bestSeconds: "9999" }, { turns: "4", seconds: null }, ["time"], "click"],
-    [{ bestTurns: "many", bestSeconds: "" }, { turns: "4", seconds: null }, ["turns", "time"], "Enter"],
+    [{ practiceBestTurns: "3", practiceBestSeconds: "0" }, { turns: "3", seconds: "0" }, [], "Enter"],
+    [{ practiceBestTurns: "9", practiceBestSeconds: "0" }, { turns: "4", seconds: "0" }, ["turns"], "Space"],
+    [{ practiceBestTurns: "4", practiceBestSeconds: "9999", bestTurns: "2" }, { turns: "4", seconds: null }, ["time"], "click"],
+    [{ practiceBestTurns: "many", practiceBestSeconds: "" }, { turns: "4", seconds: null }, ["turns", "time"], "Enter"],
   ];
   for (const [kept, expected, news, again] of cases) {
     test(`${JSON.stringify(kept)}, played again by ${again}`, { timeout: 120_000 }, async () => {
@@ -398,11 +402,13 @@ describe("the best in this browser", { concurrency: true }, () => {
       const seconds = text.match(/ in (\d+\.\d) s\./)[1];
       const turns = expected.turns;
       const best = expected.seconds ?? String(Number(seconds));
-      const [shownBest] = text.match(/^Best in this browser: .*$/m);
+      const [shownBest] = text.match(/^Best in this browser at practice: .*$/m);
       const newWords = news.length > 0 ? ` A new best for ${news.join(" and ")}!` : "";
-      assert.equal(shownBest, `Best in this browser: ${turns} turns, ${Number(best).toFixed(1)} s.${newWords}`);
-      assert.deepEqual(await page.evaluate(() => [localStorage.getItem("bax.bestTurns"), localStorage.getItem("bax.bestSeconds")]),
+      assert.equal(shownBest, `Best in this browser at practice: ${turns} turns, ${Number(best).toFixed(1)} s.${newWords}`);
+      assert.deepEqual(await page.evaluate(() => [localStorage.getItem("bax.practiceBestTurns"),
+                                                 localStorage.getItem("bax.practiceBestSeconds")]),
           [turns, best]);
+      assert.equal(await page.evaluate(() => localStorage.getItem("bax.bestTurns")), kept.bestTurns ?? null);
       if (again === "click") await page.getByRole("button", { name: "Play again" }).click();
       else await page.keyboard.press(again);
       await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
