@@ -163,9 +163,7 @@ public:
     // settings' volume. Safe to call from the device's own thread.
     void RenderSound(std::span<std::int16_t> out);
 
-    const Settings& settings() const { return settings_; }
     bool Presented() const { return shownOnce_; }
-    bool Holding() const { return holding_; }
 
 private:
     // One turn of a wait at `now`; returns when the next is due.
