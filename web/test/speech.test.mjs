@@ -160,7 +160,10 @@ describe("a screen reader's page", () => {
     assert.ok(inOptions.some(([role, n]) => role === "dialog" && n === "Options of this page"), JSON.stringify(inOptions));
     assert.ok(inOptions.some(([role, n]) => role === "checkbox" && n.startsWith("Speak the dials")), JSON.stringify(inOptions));
     await page.keyboard.press("Escape");
-    // The keys are the game's again: a key starts it, and the next is heard.
+    // The keys are the game's again once the page has taken the focus back
+    // from the dialog's button (a moment later, which a loaded machine makes
+    // long): a key starts it, and the next is heard.
+    await page.waitForFunction(() => document.activeElement === document.body, null, { timeout: 30_000 });
     await page.keyboard.press("Enter");
     await liveRegionSays(page, cdp, "Dials 2 3 4 5, dial 1 picked");
     await page.keyboard.press("ArrowUp");
