@@ -106,8 +106,9 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
             EXPECT_EQ(warnings.empty(), taken) << value;
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"scale", "fullscreen", "fast", "show_click", "show_selected",
-                                               "hold", "volume", "speak"}));
+    std::vector<std::string> table;
+    for (const bax::SettingInfo& setting : bax::AllSettings()) table.push_back(setting.name);
+    EXPECT_EQ(names, table);
     std::vector<std::string> warnings;
     bax::Settings expected;
     expected.scaleAsked = true;
