@@ -11,6 +11,7 @@
 #include "host/core/host_core.h"
 #include "host/sdl_host.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "support/system.h"
 
 #include <SDL.h>
@@ -99,7 +100,8 @@ private:
     std::map<bax::HeldKeys::Holder, int> holders_;
 };
 
-// The controllers of a host, fed from SDL's event queue as the host's wait feeds them.
+// The controllers of a host, read and fed from SDL's event queue as the
+// host's wait reads and feeds them.
 struct Fixture {
     Recording recording;
     bax::Controllers controllers{recording};
@@ -107,6 +109,7 @@ struct Fixture {
     Fixture() { controllers.Open(); }
 
     std::vector<std::string> Pump() {
+        controllers.Look();
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) controllers.HandleEvent(event);
         return recording.Take();
@@ -325,9 +328,9 @@ TEST(ControllersDeathTest, AHeldOpenedLockWaitsForAControllersButton) {
     EXPECT_EXIT(PlayByControllers(true), testing::ExitedWithCode(0), "");
 }
 
-// With a controller plugged in, the host looks at SDL's queue every few
-// milliseconds instead of sleeping in SDL's own wait: a wait with nothing
-// coming still ends when it is due, or the game's pace would stop.
+// With a controller plugged in, SDL's wait sleeps on the window system and
+// the controllers are read beside it: a wait with nothing coming still ends
+// when it is due, or the game's pace would stop.
 void WaitWithAControllerPluggedIn() {
     SetVariable("SDL_VIDEODRIVER", "offscreen");
     SetVariable("SDL_AUDIODRIVER", "dummy");
@@ -349,6 +352,41 @@ void WaitWithAControllerPluggedIn() {
 TEST(ControllersDeathTest, AWaitEndsWhenDueWithAControllerPluggedIn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(WaitWithAControllerPluggedIn(), testing::ExitedWithCode(0), "");
+}
+
+// SDL no longer reads the controllers in its own wait; a press that comes
+// while the host sleeps there must still reach the game, as a key does, and
+// end the wait long before it is due (status 3 when it never does, 5 when
+// the wait ended without the key).
+void PressWhileTheHostSleeps() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    }).detach();
+    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
+    host.Wait(host.Now() + 0.05);
+    static VirtualController pad;
+    if (!pad.Plugged()) std::_Exit(4);
+    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host.Wait(host.Now() + 0.01);
+    // Pressed once the host has gone to sleep, as far as a busy machine
+    // lets a test tell; pressed earlier, the wait's first look takes it.
+    static std::atomic<bool> waiting{false};
+    std::thread([] {
+        while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    }).detach();
+    waiting = true;
+    host.Wait(host.Now() + 3600);
+    std::_Exit(pc98::KeysWaiting() == 1 ? 0 : 5);
+}
+
+TEST(ControllersDeathTest, APressWhileTheHostSleepsReachesTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PressWhileTheHostSleeps(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
