@@ -7,7 +7,10 @@ server of their own:
   start-up     from starting the program to its window being mapped
                (median of --starts runs, the two programs taking turns)
   memory       peak resident set (VmHWM) at the end of a session
-  CPU          while the player thinks: 10 s in the dial loop, no key
+  CPU          while the player thinks: 10 s in the dial loop, no key, the
+               floor and bax (and bax with a controller, below) side by side
+               over the same 10 s, so that whatever else loads the machine
+               falls on all of them alike
   key->screen  an XTEST key turning dial 1 up, its cell read with XGetImage
                until it changes: median and maximum over 30 turns
   key->sound   from an XTEST key to the buffer that starts its click being
@@ -15,19 +18,21 @@ server of their own:
                maximum over the turns that click (bax clicks only when the
                turned dial falls in step; the floor sounds on every key)
 
-and bax once more with a game controller plugged in (SDL's virtual
-joystick, from bench/virtual_controller.cpp preloaded into it): the CPU
-while the player thinks, key->screen, and controller->screen, its d-pad's
-up pressed through the same probe instead of the key.
+and bax once more with a game controller plugged in (an SDL virtual
+controller, plugged in by bench/virtual_controller.cpp preloaded into it):
+the CPU while the player thinks, key->screen, and controller->screen, the
+controller's d-pad up pressed instead of the key and timed the same way.
 
 Usage:  bench/run.py [--build DIR] [--starts N] [--markdown]
 
 DIR is a build directory holding bax, bench/bax_floor, bench/bax_probe and
-bench/libbax_virtual_controller.so (default: build, as ./build.sh makes it). Needs xvfb, xdotool and
-x11-xserver-utils, like the end-to-end tests, whose harness it borrows.
+bench/libbax_virtual_controller.so (default: build, as ./build.sh makes it).
+Needs xvfb, xdotool and x11-xserver-utils, like the end-to-end tests, whose
+harness it borrows.
 """
 
 import argparse
+import contextlib
 import os
 import statistics
 import subprocess
@@ -165,10 +170,49 @@ def milliseconds(turns):
             sum(1 for _, latency in turns if latency is None))
 
 
+def controller_env(controller, pad=None):
+    """What plugs the benchmark's controller into bax: the preload library,
+    and the FIFO `pad` to press its buttons through, if any."""
+    # Xvfb gives no window the focus, and SDL drops a controller's events
+    # while none of its windows has it.
+    env = dict(LD_PRELOAD=controller, SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS="1")
+    if pad:
+        env["BAX_BENCH_PAD"] = pad
+    return env
+
+
+def think(programs, probe):
+    """The CPU while the player thinks, in % of one core, of each of
+    `programs` ({label: (name, command, settle, extra_env)}), all running at
+    once, each in an X server of its own, measured over the same seconds."""
+    with contextlib.ExitStack() as stack:
+        running = {}
+        for label, (name, command, _, extra) in programs.items():
+            x = stack.enter_context(harness.XServer(size="1280x1024x24"))
+            running[label] = Program(name, command, x, probe, extra_env=extra)
+            stack.callback(running[label].close)
+        for label, program in running.items():
+            programs[label][2](program)
+        before = {label: program.cpu_seconds() for label, program in running.items()}
+        time.sleep(THINK_SECONDS)
+        cpu = {label: (program.cpu_seconds() - before[label]) / THINK_SECONDS * 100
+               for label, program in running.items()}
+        for label, program in running.items():
+            if program.process.poll() is not None:
+                raise harness.HarnessError(f"{label} ended while the player thought")
+        return cpu
+
+
+def milliseconds(turns):
+    """The latencies of the turns that reached the screen, in ms, and how many did not."""
+    return ([latency / 1e6 for _, latency in turns if latency is not None],
+            sum(1 for _, latency in turns if latency is None))
+
+
 def session(name, command, probe, settle, controller=None):
-    """Everything but the start-up figure, for one program in a fresh X server;
-    with `controller` (the preload library's path), bax with a game controller
-    plugged in: its CPU, key->screen and controller->screen."""
+    """The latencies and the memory, for one program in a fresh X server; with
+    `controller` (the preload library's path), bax with a game controller
+    plugged in: key->screen and controller->screen."""
     with harness.XServer(size="1280x1024x24") as x, \
             tempfile.TemporaryDirectory(prefix=f"bax-bench-{name}-") as tmp:
         trace = os.path.join(tmp, "trace")
@@ -176,16 +220,10 @@ def session(name, command, probe, settle, controller=None):
         if controller:
             pad = os.path.join(tmp, "pad")
             os.mkfifo(pad)
-            # Xvfb gives no window the focus, and SDL drops a controller's
-            # events while none of its windows has it.
-            extra = dict(LD_PRELOAD=controller, BAX_BENCH_PAD=pad,
-                         SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS="1")
+            extra = controller_env(controller, pad)
         program = Program(name, command, x, probe, trace=trace, extra_env=extra)
         try:
             settle(program)
-            before = program.cpu_seconds()
-            time.sleep(THINK_SECONDS)
-            cpu = (program.cpu_seconds() - before) / THINK_SECONDS * 100
             turns = program.keys(["+Up"] * TURNS)
             if controller:
                 presses = program.keys(["+pad:dpup"] * TURNS)
@@ -205,7 +243,7 @@ def session(name, command, probe, settle, controller=None):
             raise harness.HarnessError("no press of the controller reached the screen "
                                        "(was it plugged in?)")
         sound = [ns / 1e6 for ns in sound_latencies(trace, turns + more)]
-        return dict(cpu=cpu, screen=screen, missed=missed, pad=pad_screen, pad_missed=pad_missed,
+        return dict(screen=screen, missed=missed, pad=pad_screen, pad_missed=pad_missed,
                     sound=sound, rss=rss, status=status)
 
 
@@ -265,18 +303,26 @@ def main():
                 starts[name].append(program.startup_ms)
                 program.close()
 
-    results = {}
-    runs = (("floor", "floor", settle_floor, None), ("bax", "bax", settle_bax, None),
-            ("bax with a controller", "bax", settle_bax, controller))
-    for label, name, settle, pad in runs:
+    def twice(what, label, *args, **kwargs):
         for attempt in range(2):
             try:
-                results[label] = session(name, commands[name], probe, settle, controller=pad)
-                break
+                return what(*args, **kwargs)
             except harness.HarnessError as error:
                 if attempt == 1:
                     raise
                 print(f"{label}: {error}; once more", file=sys.stderr)
+
+    cpu = twice(think, "thinking", {
+        "floor": ("floor", commands["floor"], settle_floor, None),
+        "bax": ("bax", commands["bax"], settle_bax, None),
+        "bax with a controller": ("bax", commands["bax"], settle_bax, controller_env(controller)),
+    }, probe)
+    results = {}
+    runs = (("floor", "floor", settle_floor, None), ("bax", "bax", settle_bax, None),
+            ("bax with a controller", "bax", settle_bax, controller))
+    for label, name, settle, pad in runs:
+        results[label] = twice(session, label, name, commands[name], probe, settle, controller=pad)
+        results[label]["cpu"] = cpu[label]
 
     f, b, p = results["floor"], results["bax"], results["bax with a controller"]
     fs, bs = statistics.median(starts["floor"]), statistics.median(starts["bax"])
@@ -289,8 +335,10 @@ def main():
          "median within 17 ms"),
         (f"key to screen, a controller plugged in ({TURNS} turns)", spread(f["screen"]),
          spread(p["screen"]), "as without one"),
-        (f"controller to screen, median / max ({TURNS} turns)", "", spread(p["pad"]),
-         "median within 17 ms"),
+        (f"controller to screen, median / max ({TURNS} turns)", "",
+         spread(p["pad"]) + (f" ({statistics.median(p['pad']) - statistics.median(p['screen']):+.1f})"
+                             if p["pad"] and p["screen"] else ""),
+         "median within 17 ms of key to screen"),
         ("key to sound, median / max", spread(f["sound"]) + f" ({len(f['sound'])})",
          spread(b["sound"]) + f" ({len(b['sound'])})", "under 12 ms"),
         (f"start-up to a mapped window (median of {options.starts})", f"{fs:.1f} ms",
