@@ -6,12 +6,18 @@
 #   ./build.sh test                 install what is missing, build and run every test
 #   ./build.sh windows              install what is missing, build the Windows zip
 #                                   (build-windows/bax-<version>-win64.zip)
+#   ./build.sh core                 install what is missing, build the libretro core alone
+#                                   (build/bax_libretro.so, for RetroArch)
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and playing the game need, and what the tests need on top.
-PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev)
+# libspeechd-dev gives the header of speech-dispatcher's client library,
+# which the program loads only when speech is asked for.
+PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev libspeechd-dev)
+# The libretro core: the API header and Boost.Context.
+CORE_PACKAGES=(retroarch-dev libboost-context-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
 # The web page: Emscripten (whose optimiser needs acorn) and a browser.
 TEST_PACKAGES+=(emscripten node-acorn chromium)
@@ -19,8 +25,13 @@ TEST_PACKAGES+=(emscripten node-acorn chromium)
 # manual page, file, which CPack asks about the program, and lintian for the
 # package.
 TEST_PACKAGES+=(desktop-file-utils groff-base file lintian)
+# The libretro core's tests: RetroArch itself (without its recommends, whose
+# libgamemode0 aborts it without a D-Bus session) and dbus-run-session.
+TEST_PACKAGES+=("${CORE_PACKAGES[@]}" retroarch dbus)
 # The Wayland test: a headless compositor, its keys and its screenshots.
 TEST_PACKAGES+=(sway wtype grim)
+# The speech test: a speech-dispatcher of its own, speaking with espeak-ng.
+TEST_PACKAGES+=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 # The Windows build: mingw-w64 with POSIX threads, dpkg-dev to unpack Debian's
 # source packages of its libraries, GoogleTest's source for its unit tests,
 # and Wine to run them and the program.
@@ -74,7 +85,7 @@ test_sanitized() {
 build_windows() {
     local here="$PWD"
     dist/windows/libraries.sh build-windows/libraries
-    cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON >/dev/null
+    cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON -DBAX_LIBRETRO=OFF >/dev/null
     cmake --build build-windows/native -j "$jobs" --target make_font make_icon e2e_reference
     cmake -S . -B build-windows/bax -DCMAKE_TOOLCHAIN_FILE="$here/dist/windows/toolchain.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON \
@@ -109,6 +120,12 @@ case "${1:-}" in
     windows)
         install_missing "${PLAY_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
         build_windows
+        ;;
+    core)
+        install_missing "${PLAY_PACKAGES[@]}" "${CORE_PACKAGES[@]}"
+        if [ -f build/CMakeCache.txt ]; then configure; else configure -DBAX_TESTS=OFF; fi
+        cmake --build build -j "$jobs" --target bax_libretro
+        ls -l build/bax_libretro.so build/bax_libretro.info
         ;;
     install-test-tools)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

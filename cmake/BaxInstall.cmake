@@ -3,6 +3,8 @@
 # it (`cpack -G DEB` in the build folder):
 #
 #   <prefix>/games/bax                                the program (CMAKE_INSTALL_BINDIR)
+#   <prefix>/lib/<multiarch>/libretro/bax_libretro.so the libretro core (cmake/BaxLibretro.cmake)
+#   <prefix>/share/libretro/info/bax_libretro.info    what RetroArch lists of it
 #   <prefix>/share/man/man6/bax.6.gz                  its manual page
 #   <prefix>/share/applications/bax.desktop           its desktop entry
 #   <prefix>/share/icons/hicolor/<n>x<n>/apps/bax.png its icon, n = 32, 64, 128, 256
@@ -104,11 +106,16 @@ after a turn says that the dial has fallen in step with another. When the
 dials show the combination, the lock opens.
 
 The game runs as it did on the machine, on a small model of the PC-9801's
-screen, keyboard, beeper and clock, shown in an SDL window.")
+screen, keyboard, beeper and clock, shown in an SDL window. The same game
+comes as a libretro core too, for RetroArch and other libretro frontends.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The assist that speaks the dials speaks through speech-dispatcher, whose
+# client library the program loads only then: without it bax plays on silent.
+# The libretro core is RetroArch's to load; the program needs neither.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher, retroarch")
 # Installed under DESTDIR into /usr, so that the desktop entry's path is the
 # one on the player's machine and not the staging folder's.
 set(CPACK_SET_DESTDIR ON)

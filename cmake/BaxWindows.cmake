@@ -16,6 +16,8 @@ enable_language(RC)
 # main() is bax's own: SDL is not to rename it.
 target_compile_definitions(bax_host PUBLIC SDL_MAIN_HANDLED)
 target_link_libraries(bax_system PUBLIC shell32 ole32 user32)
+# SAPI's voice through COM; libsapi holds its class and interface ids.
+target_link_libraries(bax_speech PRIVATE bax_system ole32 sapi)
 set_target_properties(bax PROPERTIES WIN32_EXECUTABLE ON OUTPUT_NAME bax)
 
 # --- What Windows reads from the program file ---------------------------------

@@ -17,6 +17,10 @@ extern float Dial[kDials + 1];         // the digit each dial shows
 extern float Selected;                 // the dial that up and down turn
 extern std::string SoundSwitch;        // "" or "off"
 
+// Puts the game state back as a run finds it, for a host that plays
+// another run in the same process.
+void ResetGameState();
+
 // The lock picture as the program's DATA lines, read by ReadDataValue.
 extern const char LockPicture[];
 

@@ -83,6 +83,22 @@ SdlHost::SdlHost(const Settings& settings, const Lookup& environment)
     ListenForEvents();
     sys::CatchEndRequests();
     sound_.Open();
+    OpenVoice(settings);
+}
+
+void SdlHost::OpenVoice(const Settings& settings) {
+    if (!settings.speak) return;
+    std::string why;
+    voice_ = sys::Speech::Open(why);
+    if (!voice_) std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
+}
+
+void SdlHost::Say(std::string_view text) {
+    if (!voice_) return;
+    if (text.empty())
+        voice_->Hush();
+    else
+        voice_->Say(text);
 }
 
 SdlHost::~SdlHost() { Release(); }
@@ -166,6 +182,7 @@ void SdlHost::ListenForEvents() {
 }
 
 void SdlHost::Release() {
+    voice_.reset();
     controllers_.Close();
     sound_.Close();
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);

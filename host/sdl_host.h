@@ -10,8 +10,10 @@
 #include "host/core/host_core.h"
 #include "host/core/lookup.h"
 #include "host/sound_device.h"
+#include "host/speech.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -46,6 +48,7 @@ public:
     void Sleep(double until, bool frameWaiting) override;
     void DropWaitingPresses() override;
     [[noreturn]] void Leave(int status) override;
+    void Say(std::string_view text) override;
 
 private:
     // The steps of opening, in order.
@@ -53,6 +56,7 @@ private:
     void OpenWindow(const Settings& settings);
     void MakeTexture();
     void ListenForEvents();
+    void OpenVoice(const Settings& settings);
 
     // Takes every event waiting; then the time of this look.
     void HandleEvents();
@@ -74,6 +78,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     SoundDevice sound_;
     Controllers controllers_;
+    std::unique_ptr<sys::Speech> voice_;  // the spoken dials, when asked for
 
     bool textureStale_ = true;  // the texture does not hold the frame yet
     double lastPresent_ = -1e9;

@@ -6,10 +6,14 @@
 namespace pc98 {
 namespace {
 bool paced = true;
-double paceMark = 0;  // when the last paced step is due to have finished
+// When the last paced step is due to have finished; none before the first.
+constexpr double kNoStep = -1e300;
+double paceMark = kNoStep;
 }  // namespace
 
 void SetPaced(bool on) { paced = on; }
+
+void ForgetPace() { paceMark = kNoStep; }
 
 void WaitUntil(double deadline) {
     Host& host = CurrentHost();

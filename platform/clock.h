@@ -13,6 +13,9 @@ namespace pc98 {
 // the thread to the host meanwhile.
 void SetPaced(bool paced);
 
+// A fresh run keeps no rhythm of the run before it.
+void ForgetPace();
+
 // Waits until `seconds` after the previous paced step (or after now, when
 // the previous one is long past), letting the host run.
 void PacedStep(double seconds);

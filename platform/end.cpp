@@ -26,9 +26,10 @@ void Fail(Error error) {
     // The machine's BASIC stops the program with its message and error number.
     TheBeeper().Stop();
     std::string line(ErrorMessage(error));
-    line += "(ERR=" + std::to_string(static_cast<int>(error)) + ")\n";
-    std::fputs(line.c_str(), stderr);
+    line += "(ERR=" + std::to_string(static_cast<int>(error)) + ")";
+    std::fputs((line + "\n").c_str(), stderr);
     std::fflush(stderr);
+    CurrentHost().Reported(line);
     CurrentHost().Exit(kErrorStatus);
     std::abort();  // a host's Exit never comes back
 }

@@ -7,6 +7,8 @@
 // collects keys and keeps time. Nothing here knows about a window system.
 #pragma once
 
+#include <string_view>
+
 namespace pc98 {
 
 struct TimeOfDay {
@@ -35,6 +37,11 @@ public:
     // still as the game left it: a host may show it once more, or hold it
     // for the player, before the end goes on as it always does.
     virtual void Ending() {}
+
+    // The machine's error report, one line without its line end, as it goes
+    // to standard error just before the run ends: a host whose player never
+    // sees standard error shows it too.
+    virtual void Reported(std::string_view line) { (void)line; }
 
     // The run is over: release the host and leave with this status.
     [[noreturn]] virtual void Exit(int status) = 0;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/clock.h"
 #include "platform/data.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -36,6 +37,7 @@ void ResetMachine() {
     SetRandomState(kRandomStart);
     RestoreData({});
     SetCommandLine({});
+    ForgetPace();
 }
 
 }  // namespace pc98

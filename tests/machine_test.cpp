@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/tones.h"
+#include "support/fake_front_end.h"
 #include "support/test_host.h"
 
 #include <cmath>
@@ -275,6 +276,16 @@ TEST(EndOfRun, ErrorReportsNameTheMachinesErrors) {
         const int status = RunUntilEnd([&] { pc98::Fail(c.error); });
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
         EXPECT_EQ(status, 1) << "a failure's status, not 0 as on the machine";
+        // The host is told the same line, for a player who sees no stderr.
+        const std::string line(c.report, std::string_view(c.report).size() - 1);
+        EXPECT_EQ(host.reports, std::vector<std::string>{line});
+
+        // And through the host core, its front end.
+        FakeFrontEnd front;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunUntilEnd([&] { pc98::Fail(c.error); }), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(front.reports, std::vector<std::string>{line});
     }
 }
 

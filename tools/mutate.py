@@ -49,7 +49,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # nor is the Windows side of the host, which only the cross build compiles.
 FOLDERS = ["game", "platform", "host"]
 LEFT_ALONE = {"game/picture/lock_picture.cpp", "host/main.cpp", "host/system_windows.cpp",
-              "host/system_windows.h"}
+              "host/system_windows.h", "host/speech_windows.cpp", "host/speech_windows.h"}
 LEFT_ALONE_FOLDERS = ("host/web/",)
 WEB_IN_UNIT_TESTS = {"host/web/browser_keys.cpp", "host/web/browser_keys.h"}
 

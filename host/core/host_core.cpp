@@ -69,7 +69,7 @@ double HostCore::Turn(double now) {
     const double tended = front_.Tend(now);
     AdvanceSilentBeeper(now);
     DeliverHeldKeys(now);
-    Account(now);
+    Account();
     const double frameDue = PresentIfDue(now);
     const double speechDue = Speak(now);
     return std::min({tended, frameDue, held_.NextDue(), MarksDue(now), speechDue});
@@ -78,7 +78,7 @@ double HostCore::Turn(double now) {
 void HostCore::Ending() {
     if (leaving_) return;
     const double now = front_.Now();
-    Account(now);
+    Account();
     Speak(now);
     Present(CurrentMarks(now));
     front_.Opened(summary_);
@@ -164,8 +164,7 @@ void HostCore::GiveKey(const std::string& key) {
     }
 }
 
-void HostCore::Account(double now) {
-    (void)now;
+void HostCore::Account() {
     std::string last;  // the last cursor key the game read
     const std::size_t waiting = pc98::KeysWaiting();
     while (given_.size() > waiting) {

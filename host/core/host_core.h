@@ -25,6 +25,7 @@
 #include <string_view>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace bax {
@@ -104,6 +105,9 @@ public:
     // Presses that came before the opened lock was held are no answer to
     // it: a front end that keeps a queue of events drops them.
     virtual void DropWaitingPresses() {}
+    // The machine's error report (pc98::Host::Reported), for a front end
+    // whose player does not see standard error.
+    virtual void Reported(std::string_view line) { (void)line; }
     // The run is over: release everything and leave with this status.
     [[noreturn]] virtual void Leave(int status) = 0;
 
@@ -132,6 +136,7 @@ public:
     // Shows the game's last screen (with BAX_FAST the opened lock was never
     // shown), and with the hold keeps it until the player answers.
     void Ending() override;
+    void Reported(std::string_view line) override { front_.Reported(line); }
     [[noreturn]] void Exit(int status) override;
 
     // The front end's input.
@@ -158,9 +163,7 @@ public:
     // settings' volume. Safe to call from the device's own thread.
     void RenderSound(std::span<std::int16_t> out);
 
-    const Settings& settings() const { return settings_; }
     bool Presented() const { return shownOnce_; }
-    bool Holding() const { return holding_; }
 
 private:
     // One turn of a wait at `now`; returns when the next is due.
@@ -176,7 +179,7 @@ private:
     void Present(const Marks& marks);
     void Hold();
     // Takes note of the keys the game has read since the last look.
-    void Account(double now);
+    void Account();
     // Says what is waiting to be said once the beeper's tones are over;
     // returns when to look again.
     double Speak(double now);

@@ -37,6 +37,39 @@ need() {
     done
 }
 
+# The multiarch folder of this machine's libraries: x86_64-linux-gnu and the like.
+multiarch() {
+    dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch
+}
+
+# Checks the libretro core and its .info file as installed: a shared object
+# of 0644 that shows only the retro_ entry points, an .info file saying
+# what RetroArch lists, and the core played by RetroArch to the README's
+# pictures (but from the instrumented build of $build).
+check_core() {
+    local core=$1 info=$2 source=$3
+    need readelf nm
+    [ -f "$core" ] || fail "no core $core"
+    [ "$(stat -c %a "$core")" = 644 ] || fail "$core has the mode $(stat -c %a "$core"), not 644"
+    readelf -h "$core" | grep -q 'Type: *DYN' || fail "$core is no shared object"
+    local others
+    others=$(nm -D --defined-only "$core" | awk '{print $3}' | grep -v '^retro_' || true)
+    [ -z "$others" ] || fail "$core shows more than its entry points: $others"
+    nm -D --defined-only "$core" | grep -qw retro_run || fail "$core has no retro_run"
+    [ -f "$info" ] || fail "no $info"
+    for line in 'supports_no_game = "true"' 'license = "GPL-2.0-or-later"' 'savestate = "true"'; do
+        grep -qxF "$line" "$info" || fail "$info lacks the line $line"
+    done
+    # RetroArch is no instrumented program, which an instrumented core needs.
+    if grep -qE '^BAX_(SANITIZE|FUZZ):BOOL=ON$' "$build/CMakeCache.txt"; then
+        ok "the core $core and its info file (RetroArch cannot load the instrumented build's)"
+        return
+    fi
+    bash "$source/tests/libretro/retroarch_test.sh" "$core" "$info" "$source" >"$work/retroarch.log" 2>&1 ||
+        fail "RetroArch with $core: $(cat "$work/retroarch.log")"
+    ok "the core $core, its info file, and RetroArch playing it"
+}
+
 # Starts Xvfb on a free display and points DISPLAY at it.
 start_x() {
     need Xvfb xdotool

@@ -24,12 +24,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
 [ "$(field Section)" = games ] || fail "the package's section is $(field Section)"
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for library in libsdl2-2.0-0 libpng16-16 libc6 libstdc++6; do
+for library in libsdl2-2.0-0 libpng16-16 libc6 libstdc++6 libboost-context1.74.0; do
     grep -qxF "$library" <<<"$depends" || fail "the package does not depend on $library: $(field Depends)"
 done
-ok "$(basename "$deb"): Depends: $(field Depends)"
+! grep -qx 'libspeechd2' <<<"$depends" ||
+    fail "the package depends on libspeechd2, which the program loads only for speech: $(field Depends)"
+[ "$(field Suggests)" = "speech-dispatcher, retroarch" ] || fail "the package suggests '$(field Suggests)'"
+ok "$(basename "$deb"): Depends: $(field Depends); Suggests: $(field Suggests)"
 
 expected="/usr/games/bax
+/usr/lib/$(multiarch)/libretro/bax_libretro.so
 /usr/share/applications/bax.desktop
 /usr/share/doc/bax/changelog.gz
 /usr/share/doc/bax/copyright
@@ -39,6 +43,8 @@ expected="/usr/games/bax
 /usr/share/icons/hicolor/256x256/apps/bax.png
 /usr/share/icons/hicolor/32x32/apps/bax.png
 /usr/share/icons/hicolor/64x64/apps/bax.png
+/usr/share/libretro/info/bax_libretro.info
+/usr/share/lintian/overrides/bax
 /usr/share/man/man6/bax.6.gz"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sort)
@@ -46,10 +52,10 @@ files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sor
 $files"
 owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 [ "$owners" = root/root ] || fail "the package's files belong to $owners"
-ok "the package holds exactly the program, its manual page, desktop entry, icons, notices and example settings"
+ok "the package holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
 
 # Lintian says nothing at all: no error, no warning, no hardening tag, not
-# even a pedantic note. (As root it warns on stderr that it runs as root.)
+# even a pedantic note, but for the one false alarm the package overrides. (As root it warns on stderr that it runs as root.)
 # An instrumented build is built without Debian's hardening flags on purpose
 # (cmake/BaxHarden.cmake): there, and only there, lintian may say so.
 unhardened=()
@@ -59,6 +65,17 @@ fi
 status=0
 said=$(lintian --pedantic --display-info --display-experimental --show-overrides "${unhardened[@]}" "$deb" \
     2>"$work/lintian.log") || status=$?
+# Only what the package's own overrides name, and their reasons as lintian
+# shows them (the overrides' comments, in lines of its own width).
+overridden=$(sed -n 's/^\([a-z].*\)$/O: bax: \1/p' "$source/dist/lintian-overrides")
+reasons=$(sed -n 's/^# //p' "$source/dist/lintian-overrides" | tr '\n' ' ')
+kept=
+while IFS= read -r line; do
+    grep -qxF -- "$line" <<<"$overridden" && continue
+    [[ "$line" == "N: "* && "$reasons" == *"${line#N: }"* ]] && continue
+    kept+="$line"$'\n'
+done <<<"$said"
+said=${kept%$'\n'}
 [ "$status" = 0 ] && [ -z "$said" ] || fail "lintian (status $status):
 $said
 $(grep -v 'root privileges' "$work/lintian.log")"
@@ -67,6 +84,11 @@ ok "lintian --pedantic: nothing to say"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 readelf -S "$root/usr/games/bax" | grep -q '\.debug_info' && fail "the packaged program is not stripped"
+readelf -d "$root/usr/games/bax" | grep -q 'NEEDED.*libspeechd' &&
+    fail "the packaged program needs libspeechd to start; it is to load it only for speech"
+core="usr/lib/$(multiarch)/libretro/bax_libretro.so"
+readelf -S "$root/$core" | grep -q '\.debug_info' && fail "the packaged core is not stripped"
+check_core "$root/$core" "$root/usr/share/libretro/info/bax_libretro.info" "$source"
 top=$(gzip -dc "$root/usr/share/doc/bax/changelog.gz" | head -n 1)
 [[ "$top" == "bax ($version) "* ]] || fail "the changelog's newest entry is not $version: $top"
 check_desktop_entry "$root/usr/share/applications/bax.desktop" /usr/games/bax
@@ -85,6 +107,10 @@ if [ "$(id -u)" = 0 ] && { [ "${CI:-}" = true ] || [ "${BAX_TEST_APT:-}" = 1 ]; 
     ok "apt-get install $(basename "$deb")"
     check_desktop_entry /usr/share/applications/bax.desktop /usr/games/bax
     play_from_entry /usr/share/applications/bax.desktop "$source/docs/lock.png"
+    # Where Debian's RetroArch looks for cores and their info files.
+    cores=$(sed -n 's/^libretro_directory = "\(.*\)"$/\1/p' /etc/retroarch.cfg)
+    infos=$(sed -n 's/^libretro_info_path = "\(.*\)"$/\1/p' /etc/retroarch.cfg)
+    check_core "${cores%/}/bax_libretro.so" "${infos%/}/bax_libretro.info" "$source"
 else
     echo "skipped: installing with apt-get (as root with CI=true or BAX_TEST_APT=1 only)"
 fi

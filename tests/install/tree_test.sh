@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 
 # Exactly these files, and nothing else.
 expected="games/bax
+lib/$(multiarch)/libretro/bax_libretro.so
 share/applications/bax.desktop
 share/doc/bax/changelog.gz
 share/doc/bax/copyright
@@ -24,13 +25,15 @@ share/icons/hicolor/128x128/apps/bax.png
 share/icons/hicolor/256x256/apps/bax.png
 share/icons/hicolor/32x32/apps/bax.png
 share/icons/hicolor/64x64/apps/bax.png
+share/libretro/info/bax_libretro.info
+share/lintian/overrides/bax
 share/man/man6/bax.6.gz"
 found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "the install tree holds:
 $found
 and not:
 $expected"
-ok "the install tree holds exactly the program, its manual page, desktop entry, icons, notices and example settings"
+ok "the install tree holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
 
 [ -x "$prefix/games/bax" ] || fail "games/bax is not executable"
 [ "$(head -c 4 "$prefix/games/bax" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "games/bax is no program"
@@ -67,6 +70,9 @@ cmp -s "$prefix/share/doc/bax/copyright-unifont" /usr/share/doc/unifont/copyrigh
     fail "copyright-unifont is not the notice of Debian's unifont package"
 grep -q "copyright-unifont" "$prefix/share/doc/bax/copyright" || fail "our notice does not point to the font's"
 ok "licence notices"
+
+check_core "$prefix/lib/$(multiarch)/libretro/bax_libretro.so" "$prefix/share/libretro/info/bax_libretro.info" \
+    "$source"
 
 start_x
 play_from_entry "$prefix/share/applications/bax.desktop" "$source/docs/lock.png"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/fake_front_end.h"
 
+#include "game/lock.h"
 #include "platform/screen.h"
 #include "platform/tones.h"
 

@@ -34,6 +34,7 @@ public:
     void Show(const bax::Frame& frame) override;
     void Sleep(double until, bool frameWaiting) override;
     void DropWaitingPresses() override;
+    void Reported(std::string_view line) override { reports.emplace_back(line); }
     [[noreturn]] void Leave(int status) override { throw RunEnded{status}; }
     double SoundLag() override { return 0.05; }
     void Say(std::string_view text) override { said.push_back({now, std::string(text)}); }
@@ -57,6 +58,7 @@ public:
     // Simulated seconds that may pass with no input left before OutOfKeys.
     double patience = 5.0;
     int drops = 0;              // times the core asked to drop waiting presses
+    std::vector<std::string> reports;  // the error reports the core passed on
     struct Said {
         double time;
         std::string text;  // "" for speech cut short

@@ -62,12 +62,3 @@ int RunUntilEnd(const std::function<void()>& body) {
     }
     return -1;
 }
-
-void ResetGameState() {
-    for (int i = 0; i <= kDials; ++i) {
-        Combination[i] = 0;
-        Dial[i] = 0;
-    }
-    Selected = 0;
-    SoundSwitch.clear();
-}

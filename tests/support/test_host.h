@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -30,6 +31,7 @@ public:
     pc98::TimeOfDay Clock() override { return clock; }
     void Wait(double deadline) override;
     void Ending() override;
+    void Reported(std::string_view line) override { reports.emplace_back(line); }
     [[noreturn]] void Exit(int status) override;
 
     // Keys handed to the keyboard one per wait, as a player would type them.
@@ -51,6 +53,7 @@ public:
     int waits = 0;
     int frames = 0;                        // screens presented (changed ones only)
     int exitStatus = -1;
+    std::vector<std::string> reports;      // the error reports, as the host was told them
 
 private:
     std::uint64_t shownVersion_ = 0;
@@ -60,6 +63,3 @@ private:
 
 // Runs `body` until the run ends; returns the exit status.
 int RunUntilEnd(const std::function<void()>& body);
-
-// Resets the game state to its values at the start of a run.
-void ResetGameState();

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The core's options, as a libretro frontend lists them in its menu: the
+// host's settings a player may change there, whose names, values and
+// defaults come from the one table of settings (host/core/settings.h), and
+// the combination, at random or four digits of the player's own, as the
+// desktop's command line gives it.
+#pragma once
+
+#include <libretro.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bax {
+
+// What the options say.
+struct OptionValues {
+    std::string settings;     // "name = value" lines, as the settings file has them
+    std::string commandLine;  // "" for a combination at random, else its four digits
+    bool operator==(const OptionValues&) const = default;
+};
+
+// Looks an option's value up by its key; null when the frontend has none.
+using OptionLookup = std::function<const char*(const char* key)>;
+
+// The definitions for RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, made once.
+const retro_core_options_v2& OptionDefinitions();
+
+// The options' values; a value the frontend does not have, or one that
+// is no value of its option, is the option's default.
+OptionValues ReadOptions(const OptionLookup& lookup);
+
+// The digits' options, shown only while the combination is fixed.
+std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup);
+
+}  // namespace bax

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/libretro/libretro_host.h"
+
+#include "game/lock.h"
+#include "host/libretro/retro_keys.h"
+#include "platform/screen.h"
+
+#include <libretro.h>
+
+#include <algorithm>
+
+namespace bax {
+namespace {
+
+// Who holds the directions, for the host core's held keys.
+constexpr HeldKeys::Holder kJoypad = 0;
+constexpr HeldKeys::Holder kKeyboard = 1;
+
+std::optional<Direction> PadDirection(unsigned button) {
+    switch (button) {
+        case RETRO_DEVICE_ID_JOYPAD_UP: return Direction::kUp;
+        case RETRO_DEVICE_ID_JOYPAD_DOWN: return Direction::kDown;
+        case RETRO_DEVICE_ID_JOYPAD_LEFT: return Direction::kLeft;
+        case RETRO_DEVICE_ID_JOYPAD_RIGHT: return Direction::kRight;
+        default: return std::nullopt;
+    }
+}
+
+std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
+    if (commandLine.empty()) return {};
+    return {commandLine};
+}
+
+}  // namespace
+
+Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings) {
+    return ReadSettings([](const char*) -> const char* { return nullptr; },
+                        SettingsFile{"core options", text}, warnings);
+}
+
+LibretroHost::LibretroHost(const RunStart& start)
+    : settings_(start.settings), core_(*this, SettingsOf(start.settings, warnings_)) {
+    record_.start = start;
+    picture_.assign(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight, 0);
+    sound_.assign(kSamplesPerFrame, 0);
+    pc98::ResetMachine();
+    ResetGameState();
+    pc98::AttachHost(core_);
+    fiber_ = std::make_unique<GameFiber>([arguments = ArgumentsOf(start.commandLine)] { RunProgram(arguments); });
+}
+
+LibretroHost::~LibretroHost() { fiber_.reset(); }
+
+void LibretroHost::Step(const FrameInput& input) {
+    if (!input.Empty()) record_.inputs.push_back({frame_, input});
+    Hand(input);
+    pictureChanged_ = false;
+    // A parked game is left alone until it is due or something came for it.
+    if (!ended_ && (!input.Empty() || Now() >= wakeAt_)) fiber_->Resume();
+    core_.RenderSound(sound_);
+    record_.frames = ++frame_;
+}
+
+void LibretroHost::Hand(const FrameInput& input) {
+    if (input.settings) {
+        settings_ = *input.settings;
+        core_.ChangeSettings(SettingsOf(settings_, warnings_));
+    }
+    if (input.joypad) {
+        for (unsigned button = 0; button < 16; ++button) {
+            const unsigned bit = 1u << button;
+            if (((joypad_ ^ *input.joypad) & bit) == 0) continue;
+            const bool down = (*input.joypad & bit) != 0;
+            if (const auto direction = PadDirection(button)) {
+                core_.Button(kJoypad, *direction, down);
+            } else if (down) {
+                core_.Press();
+                // Y asks for the four dials again, as the desktop's space bar does.
+                if (button == RETRO_DEVICE_ID_JOYPAD_Y) core_.RepeatDials();
+            }
+        }
+        joypad_ = *input.joypad;
+    }
+    for (const RetroKeyEvent& key : input.keys) HandKey(key);
+}
+
+void LibretroHost::HandKey(const RetroKeyEvent& key) {
+    // A frontend may send a held key's own repeats as more downs: the
+    // cursor keys repeat as the host core's held keys do, frame for frame,
+    // and any other key's repeat is a repeat.
+    const bool held = keysDown_.count(key.keycode) != 0;
+    if (key.down) {
+        keysDown_.insert(key.keycode);
+    } else {
+        keysDown_.erase(key.keycode);
+    }
+    if (const auto direction = RetroCursor(key.keycode)) {
+        if (key.down != held) core_.Button(kKeyboard, *direction, key.down);
+        return;
+    }
+    if (key.down) core_.Key(RetroKeyPress(key.keycode, key.modifiers), held);
+}
+
+pc98::TimeOfDay LibretroHost::Clock() {
+    // The time of day at the start, moved on by the frames since.
+    const pc98::TimeOfDay& start = record_.start.clock;
+    constexpr long kDay = 24L * 60 * 60 * 100;
+    long hundredths = ((start.hours * 60L + start.minutes) * 60L + start.seconds) * 100L + start.hundredths;
+    hundredths = (hundredths + static_cast<long>(frame_) * 100 / kFramesPerSecond) % kDay;
+    pc98::TimeOfDay now;
+    now.hundredths = static_cast<int>(hundredths % 100);
+    now.seconds = static_cast<int>(hundredths / 100 % 60);
+    now.minutes = static_cast<int>(hundredths / 6000 % 60);
+    now.hours = static_cast<int>(hundredths / 360000);
+    return now;
+}
+
+double LibretroHost::NextFrameAt(double now) {
+    // The frontend takes one picture a frame.
+    if (shownOnce_ && shownFrame_ == frame_) return static_cast<double>(frame_ + 1) / kFramesPerSecond;
+    return now;
+}
+
+void LibretroHost::Show(const Frame& frame) {
+    std::copy(frame.shown.begin(), frame.shown.end(), picture_.begin());
+    pictureChanged_ = true;
+    shownFrame_ = frame_;
+    shownOnce_ = true;
+}
+
+void LibretroHost::Sleep(double until, bool) {
+    wakeAt_ = until;
+    fiber_->Yield();
+}
+
+void LibretroHost::Leave(int status) {
+    ended_ = true;
+    status_ = status;
+    // Parked for good: the run's end, or the core's, unwinds it from here.
+    for (;;) fiber_->Yield();
+}
+
+}  // namespace bax

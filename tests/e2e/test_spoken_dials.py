@@ -1,0 +1,112 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The dials spoken, as a player who cannot see the screen hears them: the
+real program under Xvfb with BAX_SPEAK=1, keys by xdotool, and a
+speech-dispatcher of the test's own (speech_server.py) whose log says which
+texts came and when. The texts arrive in order, none while a click's tones
+sound (bax's trace says when each sound began), and a second key cuts the
+first text short. Without a speech-dispatcher one line says so and the game
+plays on.
+"""
+
+import os
+import time
+import unittest
+
+import harness
+import speech_server
+
+WAIT = 30
+TICK = 1 / 600.5
+# A click: two tones of 13 ticks with 4 between; the speech must not begin
+# while they sound (from the buffer that starts them).
+CLICK_TONES = (13 + 4 + 13) * TICK
+# A key every this often: long enough for a word, and for a click to end.
+SPACING = 0.9
+
+
+def wall_from_monotonic():
+    """What to add to time.monotonic() to get the wall clock the server's log keeps."""
+    return time.time() - time.monotonic()
+
+
+def spoken(digits, dial):
+    return f"Dials {' '.join(map(str, digits))}, dial {dial} picked"
+
+
+class SpokenDialsTest(unittest.TestCase):
+    def test_a_game_heard_in_order_never_over_a_click_and_each_key_cutting_the_last(self):
+        with speech_server.SpeechServer() as server, harness.XServer() as x, \
+                harness.Bax(x, env={"BAX_SPEAK": "1", **server.env}, trace=True) as bax:
+            digits = harness.read_dials(bax.wait_for_play())
+            server.wait_for(lambda s: spoken(digits, 1) in s.texts_said(), WAIT, "the first view")
+            expected = [spoken(digits, 1)]
+
+            # Dial 1 all the way round: ten turns, some of which click (it
+            # comes into step with each of the other dials' errors once).
+            for turn in range(10):
+                bax.key("Up")
+                digits[0] = (digits[0] + 1) % 10
+                expected.append(str(digits[0]))
+                server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT,
+                                f"the words after turn {turn + 1}")
+                time.sleep(SPACING)
+            bax.key("Right")
+            expected.append(f"Dial 2, {digits[1]}")
+            server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT, "the dial picked")
+            time.sleep(SPACING)
+            # Space asks for all four again.
+            bax.key("space")
+            expected.append(spoken(digits, 2))
+            server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT, "all four again")
+            time.sleep(SPACING)
+
+            # Two keys at once: the second cuts the first's words.
+            bax.key("Down", "Down", delay=30)
+            digits[1] = (digits[1] - 2) % 10
+            server.wait_for(lambda s: s.texts_said()[-1:] == [str(digits[1])], WAIT, "the second key's words")
+            # The words of a key that opened the lock by chance end in Open.
+            said = server.texts()
+            sounds = bax.trace_times("sound")
+            offset = wall_from_monotonic()
+            bax.request_close()
+            self.assertEqual(bax.wait_exit(), 0)
+
+        texts = [s.text for s in said]
+        if "Open" in texts:
+            self.skipTest("the random lock opened on the way round")
+        self.assertEqual(texts[:len(expected)], expected)
+        # The first Down's words were cut or never came; the second's came whole.
+        self.assertIn(texts[len(expected):], ([str((digits[1] + 1) % 10), str(digits[1])], [str(digits[1])]))
+        if len(texts) > len(expected) + 1:
+            self.assertIn(said[len(expected)].outcome, ("cut", "dropped"))
+        # Each text queued before the next came is cancelled by the next key.
+        self.assertGreaterEqual(len(server.cancels()), len(expected) - 1)
+
+        # None began while a click sounded, and some turn clicked.
+        clicks = [offset + start for start in sounds]
+        self.assertTrue(clicks, "no turn of dial 1 clicked")
+        for s in said:
+            for click in clicks:
+                self.assertFalse(click - 0.001 < s.queued < click + CLICK_TONES,
+                                 f"{s.text!r} came {1000 * (s.queued - click):.1f} ms into a click")
+
+    def test_without_a_speech_server_one_line_and_the_game_plays_on(self):
+        with speech_server.SpeechServer(start=False) as server, harness.XServer() as x:
+            # No server, and none can be started: the client library finds
+            # no speech-dispatcher on the PATH to start.
+            empty = os.path.join(server.dir, "empty")
+            os.mkdir(empty)
+            env = {"BAX_SPEAK": "1", "PATH": empty,
+                   "SPEECHD_ADDRESS": "unix_socket:" + os.path.join(server.dir, "none.sock")}
+            with harness.Bax(x, args=["1234"], env=env) as bax:
+                bax.wait_for_dials([2, 3, 4, 5])
+                bax.play([("Down", [1, 3, 4, 5])])
+                bax.request_close()
+                self.assertEqual(bax.wait_exit(), 0)
+                lines = [line for line in bax.stderr().splitlines() if "spoken" in line]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("bax: the dials cannot be spoken ("), lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "test_frontend.h"
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+const char* CorePath() { return BAX_LIBRETRO_CORE; }
+
+TestFrontend* TestFrontend::current = nullptr;
+bool TestFrontend::noBitmasks = false;
+
+// The frontend's side of the calls, as plain functions the core is given.
+struct Callbacks {
+    static TestFrontend& Front(const char* what) {
+        TestFrontend& front = *TestFrontend::current;
+        if (front.inside_ == 0) front.misuse.push_back(std::string(what) + " outside the core's entry points");
+        if (std::this_thread::get_id() != front.thread_)
+            front.misuse.push_back(std::string(what) + " from another thread");
+        return front;
+    }
+    static bool Environment(unsigned command, void* data) { return Front("environment").Environment(command, data); }
+    static void Video(const void* data, unsigned width, unsigned height, size_t pitch) {
+        TestFrontend& front = Front("video");
+        ++front.frames;
+        front.lastWhole = data != nullptr;
+        if (data == nullptr) return;
+        ++front.wholeFrames;
+        if (width * sizeof(std::uint32_t) > pitch) front.misuse.push_back("a pitch narrower than the picture");
+        front.picture.assign(static_cast<std::size_t>(width) * height, 0);
+        for (unsigned y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
+            for (unsigned x = 0; x < width; ++x) front.picture[y * width + x] = row[x];
+        }
+    }
+    static size_t Audio(const std::int16_t* data, size_t count) {
+        TestFrontend& front = Front("audio");
+        front.samplesInLastFrame += static_cast<int>(count);
+        for (size_t i = 0; i < count; ++i) {
+            front.sound.push_back(data[2 * i]);
+            if (data[2 * i + 1] != data[2 * i]) front.channelsDiffer = true;
+        }
+        return count;
+    }
+    static void AudioSample(std::int16_t, std::int16_t) { Front("audio sample").misuse.push_back("single samples"); }
+    static void Poll() { Front("input poll"); }
+    static std::int16_t State(unsigned port, unsigned device, unsigned index, unsigned id) {
+        TestFrontend& front = Front("input state");
+        if (port != 0 || device != RETRO_DEVICE_JOYPAD || index != 0) return 0;
+        if (id == RETRO_DEVICE_ID_JOYPAD_MASK) return static_cast<std::int16_t>(front.buttons_);
+        return id < 16 ? (front.buttons_ >> id) & 1 : 0;
+    }
+    static void Log(retro_log_level, const char* format, ...) {
+        TestFrontend& front = Front("log");
+        char line[1024];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(line, sizeof line, format, arguments);
+        va_end(arguments);
+        front.log.emplace_back(line);
+    }
+};
+
+template <typename F>
+F TestFrontend::Symbol(const char* name) {
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) throw std::runtime_error(std::string("the core has no ") + name);
+    return reinterpret_cast<F>(symbol);
+}
+
+template <typename F, typename... Args>
+auto TestFrontend::Enter(const char* name, Args&&... args) {
+    const F entry = Symbol<F>(name);
+    struct Inside {
+        int& depth;
+        explicit Inside(int& d) : depth(d) { ++depth; }
+        ~Inside() { --depth; }
+    } inside(inside_);
+    return entry(std::forward<Args>(args)...);
+}
+
+// Calls one of the core's entry points, counted as inside it.
+#define CALL(front, name, ...) (front).Enter<decltype(&name)>(#name __VA_OPT__(, ) __VA_ARGS__)
+
+TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool loadGame)
+    : options_(std::move(options)), thread_(std::this_thread::get_id()) {
+    if (current != nullptr) throw std::logic_error("one test frontend at a time");
+    current = this;
+    corePath = CorePath();
+    library = dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+    CALL(*this, retro_set_environment, &Callbacks::Environment);
+    CALL(*this, retro_set_video_refresh, &Callbacks::Video);
+    CALL(*this, retro_set_audio_sample, &Callbacks::AudioSample);
+    CALL(*this, retro_set_audio_sample_batch, &Callbacks::Audio);
+    CALL(*this, retro_set_input_poll, &Callbacks::Poll);
+    CALL(*this, retro_set_input_state, &Callbacks::State);
+    CALL(*this, retro_init);
+    CALL(*this, retro_get_system_info, &info);
+    CALL(*this, retro_get_system_av_info, &av);
+    run_ = Symbol<void (*)()>("retro_run");
+    if (loadGame) loaded_ = CALL(*this, retro_load_game, nullptr);
+    if (loadGame && !loaded_) throw std::runtime_error("the core would not start without content");
+}
+
+TestFrontend::~TestFrontend() {
+    if (loaded_) UnloadGame();
+    CALL(*this, retro_deinit);
+    dlclose(library);
+    current = nullptr;
+}
+
+void TestFrontend::UnloadGame() {
+    CALL(*this, retro_unload_game);
+    loaded_ = false;
+}
+
+void TestFrontend::Run(int count) {
+    for (int i = 0; i < count; ++i) {
+        samplesInLastFrame = 0;
+        const int before = frames;
+        ++inside_;
+        run_();
+        --inside_;
+        if (frames != before + 1) misuse.push_back("a frame without exactly one picture");
+    }
+}
+
+void TestFrontend::Tap(unsigned button, int down, int up) {
+    Hold(static_cast<std::uint16_t>(buttons_ | 1u << button));
+    Run(down);
+    Hold(static_cast<std::uint16_t>(buttons_ & ~(1u << button)));
+    Run(up);
+}
+
+void TestFrontend::Key(bool down, unsigned keycode, std::uint16_t modifiers) {
+    if (keyboard_ == nullptr) throw std::logic_error("the core gave no keyboard callback");
+    // A frontend calls it as its keys come, in between the core's frames.
+    keyboard_(down, keycode, 0, modifiers);
+}
+
+void TestFrontend::SetOption(const std::string& key, const std::string& value) {
+    options_[key] = value;
+    optionsChanged_ = true;
+}
+
+void TestFrontend::Reset() { CALL(*this, retro_reset); }
+
+std::vector<std::uint8_t> TestFrontend::Serialize(bool* ok) {
+    std::vector<std::uint8_t> state(CALL(*this, retro_serialize_size));
+    const bool done = CALL(*this, retro_serialize, state.data(), state.size());
+    if (ok != nullptr) *ok = done;
+    return state;
+}
+
+bool TestFrontend::Unserialize(const std::vector<std::uint8_t>& state) {
+    return CALL(*this, retro_unserialize, state.data(), state.size());
+}
+
+bool TestFrontend::Environment(unsigned command, void* data) {
+    switch (command) {
+        case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
+            noGame = *static_cast<const bool*>(data);
+            return true;
+        case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
+            pixelFormat = *static_cast<const int*>(data);
+            return pixelFormat == RETRO_PIXEL_FORMAT_XRGB8888;
+        case RETRO_ENVIRONMENT_GET_CAN_DUPE:
+            *static_cast<bool*>(data) = true;
+            return true;
+        case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS:
+            return !noBitmasks;
+        case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
+            *static_cast<unsigned*>(data) = 2;
+            return true;
+        case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
+            const auto* all = static_cast<const retro_core_options_v2*>(data);
+            declaredOptions.clear();
+            for (const retro_core_option_v2_definition* d = all->definitions; d->key != nullptr; ++d) {
+                Option option{d->key, d->category_key != nullptr ? d->category_key : "", d->default_value, {}};
+                for (const retro_core_option_value* v = d->values; v->value != nullptr; ++v)
+                    option.values.emplace_back(v->value);
+                declaredOptions.push_back(option);
+            }
+            return true;
+        }
+        case RETRO_ENVIRONMENT_GET_VARIABLE: {
+            auto* variable = static_cast<retro_variable*>(data);
+            const auto found = options_.find(variable->key);
+            if (found != options_.end()) {
+                variable->value = found->second.c_str();
+                return true;
+            }
+            for (const Option& option : declaredOptions) {
+                if (option.key == variable->key) {
+                    variable->value = option.defaultValue.c_str();
+                    return true;
+                }
+            }
+            variable->value = nullptr;
+            return false;
+        }
+        case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+            *static_cast<bool*>(data) = optionsChanged_;
+            optionsChanged_ = false;
+            return true;
+        case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY: {
+            const auto* shown = static_cast<const retro_core_option_display*>(data);
+            shownOptions[shown->key] = shown->visible;
+            return true;
+        }
+        case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
+            descriptors.clear();
+            descriptions.clear();
+            for (const auto* d = static_cast<const retro_input_descriptor*>(data); d->description != nullptr; ++d) {
+                descriptors.push_back(*d);
+                descriptions.emplace_back(d->description);
+            }
+            return true;
+        case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
+            keyboard_ = static_cast<const retro_keyboard_callback*>(data)->callback;
+            return true;
+        case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+            static_cast<retro_log_callback*>(data)->log = &Callbacks::Log;
+            return true;
+        case RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION:
+            *static_cast<unsigned*>(data) = 1;
+            return true;
+        case RETRO_ENVIRONMENT_SET_MESSAGE_EXT:
+            messages.emplace_back(static_cast<const retro_message_ext*>(data)->msg);
+            return true;
+        case RETRO_ENVIRONMENT_SHUTDOWN:
+            if (!shutdown) shutdownFrame = frames;
+            shutdown = true;
+            return true;
+        default:
+            return false;
+    }
+}
