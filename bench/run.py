@@ -339,7 +339,7 @@ def main():
          spread(p["pad"]) + (f" ({statistics.median(p['pad']) - statistics.median(p['screen']):+.1f})"
                              if p["pad"] and p["screen"] else ""),
          "median within 17 ms of key to screen"),
-        ("key to sound, median / max", spread(f["sound"]) + f" ({len(f['sound'])})",
+        ("key to sound, median / max (turns that click)", spread(f["sound"]) + f" ({len(f['sound'])})",
          spread(b["sound"]) + f" ({len(b['sound'])})", "under 12 ms"),
         (f"start-up to a mapped window (median of {options.starts})", f"{fs:.1f} ms",
          f"{bs:.1f} ms ({bs - fs:+.1f})", "within 40 ms of the floor"),
