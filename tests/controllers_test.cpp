@@ -212,6 +212,55 @@ TEST(Controllers, TwoControllersComeAndGoEachItsOwnHolder) {
     EXPECT_EQ(closed, (Said{"forget 1", "forget 3"}));
 }
 
+TEST(Controllers, LeaveSdlsOwnReadingOffWhileOpenAndGiveItBackOnClose) {
+    // Left on, SDL's wait for events would read a plugged-in controller a
+    // thousand times a second.
+    const Environment unset{{"SDL_AUTO_UPDATE_JOYSTICKS", nullptr}};
+    Recording recording;
+    bax::Controllers controllers{recording};
+    controllers.Open();
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE));
+    // With none ever plugged in, the reader sleeps (given a moment to get
+    // there), and the close ends it all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    controllers.Close();
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE));
+}
+
+// Whether a press of `button` reaches SDL's queue within ten seconds with
+// nobody looking: SDL_HasEvent neither pumps SDL's events nor reads a
+// controller, so what arrives comes from the controllers' own reader.
+bool ReadWithNobodyLooking(VirtualController& pad, SDL_GameControllerButton button) {
+    pad.Button(button, true);
+    for (int i = 0; i < 1000; ++i) {
+        if (SDL_HasEvent(SDL_CONTROLLERBUTTONDOWN) == SDL_TRUE) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(Controllers, APressIsReadWithNobodyLookingWhilePluggedIn) {
+    Fixture fixture;
+    {
+        VirtualController first("first");
+        ASSERT_TRUE(first.Plugged()) << SDL_GetError();
+        fixture.Pump();
+        ASSERT_EQ(fixture.controllers.Count(), 1);
+        EXPECT_TRUE(ReadWithNobodyLooking(first, SDL_CONTROLLER_BUTTON_DPAD_UP));
+        EXPECT_EQ(fixture.Pump(), Said{"up down 1"});
+    }
+    fixture.Pump();
+    ASSERT_EQ(fixture.controllers.Count(), 0);
+    // The reader, with none left, goes to sleep (given a moment to get
+    // there), and wakes for the next one plugged in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    VirtualController second("second");
+    fixture.Pump();
+    ASSERT_EQ(fixture.controllers.Count(), 1);
+    EXPECT_TRUE(ReadWithNobodyLooking(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    EXPECT_EQ(fixture.Pump(), Said{"down down 2"});
+}
+
 // The real host, in a process of its own with an invisible window and no
 // sound device: controllers plugged in and out while the game runs turn
 // the dials of `bax 1234` to the combination, and the run ends with the
