@@ -438,4 +438,47 @@ TEST(ControllersDeathTest, APressWhileTheHostSleepsReachesTheGame) {
     EXPECT_EXIT(PressWhileTheHostSleeps(), testing::ExitedWithCode(0), "");
 }
 
+// SDL reads a joystick only when asked to: with no controller plugged in,
+// the host's own looks for input read them, and so find a controller
+// plugged in (SDL's virtual ones announce themselves; a real one is found
+// by a read). The test's joystick, which no controller mapping fits, the
+// host leaves unopened, and the controllers' reader sleeps (status 3 when
+// its button is never read, 6 when the host took it for a controller).
+std::atomic<bool> joystickPressed{false};
+
+int SDLCALL SeeJoystickPress(void*, SDL_Event* event) {
+    if (event->type == SDL_JOYBUTTONDOWN) joystickPressed = true;
+    return 1;
+}
+
+void JoystickReadByTheHostsLooks() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    }).detach();
+    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
+    host.Wait(host.Now() + 0.05);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.nbuttons = 1;
+    desc.name = "bax test joystick";
+    SDL_Joystick* joystick = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
+    if (joystick == nullptr) std::_Exit(4);
+    for (int i = 0; i < 5; ++i) host.Wait(host.Now() + 0.01);
+    if (SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(joystick)) != nullptr) std::_Exit(6);
+    SDL_AddEventWatch(SeeJoystickPress, nullptr);
+    SDL_JoystickSetVirtualButton(joystick, 0, 1);
+    while (!joystickPressed) host.Wait(host.Now() + 0.05);
+    std::_Exit(0);
+}
+
+TEST(ControllersDeathTest, TheHostsLooksReadTheJoysticksWithNoControllerPluggedIn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(JoystickReadByTheHostsLooks(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
