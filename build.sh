@@ -61,8 +61,22 @@ install_web_test_tools() {
     (cd web && npm ci --no-audit --no-fund)
 }
 
+# The test command and CI turn warnings into errors; the game built for
+# playing leaves them warnings, as a newer compiler than ours may warn where
+# this one does not.
 configure() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON "$@" >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# The package as packagers build it, optimised for speed (Release), where
+# the optimiser may cut the program's texts otherwise and lintian reads
+# them: the program and what the package holds, and the package tests alone
+# (cpack builds nothing more, as installing does not build everything first).
+test_release_package() {
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBAX_WERROR=ON -DBAX_TESTS=ON \
+        -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+    cmake --build build-release -j "$jobs" --target bax_installed
+    (cd build-release && ctest --output-on-failure -L install)
 }
 
 # The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -75,20 +89,20 @@ test_sanitized() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_FUZZ=ON -DBAX_TESTS=OFF \
         -DBAX_FUZZ_SECONDS="${BAX_FUZZ_SECONDS:-60}" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target bax_fuzzers
-    (cd build-fuzz && ctest --output-on-failure -L fuzz -j 4)
+    (cd build-fuzz && ctest --output-on-failure -L fuzz -j "$jobs")
 }
 
 # bax.exe and its zip, cross-built in build-windows/:
 #   libraries/  SDL2, libpng and zlib from Debian's source packages (dist/windows/libraries.sh)
-#   native/     the tools the build runs (glyph table, icon), built for this machine
+#   native/     the icon's tool and the tests' reference, built for this machine
 #   bax/        the Windows build itself, whose tests are `ctest -L windows` there
 build_windows() {
-    local here="$PWD"
+    local here="$PWD" werror=$1
     dist/windows/libraries.sh build-windows/libraries
     cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_TESTS=ON -DBAX_LIBRETRO=OFF >/dev/null
-    cmake --build build-windows/native -j "$jobs" --target make_font make_icon e2e_reference
+    cmake --build build-windows/native -j "$jobs" --target make_icon e2e_reference
     cmake -S . -B build-windows/bax -DCMAKE_TOOLCHAIN_FILE="$here/dist/windows/toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_WERROR="$werror" \
         -DBAX_WINDOWS_PREFIX="$here/build-windows/libraries/prefix" \
         -DBAX_NATIVE_TOOLS="$here/build-windows/native" -DBAX_ZIP_DIR="$here/build-windows" >/dev/null
     cmake --build build-windows/bax -j "$jobs"
@@ -101,29 +115,30 @@ case "${1:-}" in
         install_missing "${PLAY_PACKAGES[@]}"
         # A build folder of its own is made without the tests, which need
         # GoogleTest; one the test command made keeps them.
-        if [ -f build/CMakeCache.txt ]; then configure; else configure -DBAX_TESTS=OFF; fi
+        if [ -f build/CMakeCache.txt ]; then configure -DBAX_WERROR=OFF; else configure -DBAX_WERROR=OFF -DBAX_TESTS=OFF; fi
         cmake --build build -j "$jobs" --target bax
         exec build/bax "$@"
         ;;
     test)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         [ -d web/node_modules/playwright-core ] || install_web_test_tools
-        configure -DBAX_TESTS=ON
+        configure -DBAX_WERROR=ON -DBAX_TESTS=ON
         cmake --build build -j "$jobs"
         cd build
         ctest --output-on-failure -j "$jobs"
         cd ..
-        build_windows
+        test_release_package
+        build_windows ON
         (cd build-windows/bax && ctest --output-on-failure -L windows)
         test_sanitized
         ;;
     windows)
         install_missing "${PLAY_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-        build_windows
+        build_windows OFF
         ;;
     core)
         install_missing "${PLAY_PACKAGES[@]}" "${CORE_PACKAGES[@]}"
-        if [ -f build/CMakeCache.txt ]; then configure; else configure -DBAX_TESTS=OFF; fi
+        if [ -f build/CMakeCache.txt ]; then configure -DBAX_WERROR=OFF; else configure -DBAX_WERROR=OFF -DBAX_TESTS=OFF; fi
         cmake --build build -j "$jobs" --target bax_libretro
         ls -l build/bax_libretro.so build/bax_libretro.info
         ;;

@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The fault tests: fuzz targets, the replay of their corpora, the valgrind
 # run of a whole game, and the fault tests that need a binary of their own.
-set(BAX_FUZZ_TARGETS tones text command image)
+set(BAX_FUZZ_TARGETS tones text command image settings)
+# The longest input each target is given: the settings file's is the
+# largest file the program reads.
+set(BAX_FUZZ_LONGEST_settings 65536)
 set(BAX_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz test runs, in seconds")
 
 if(BAX_FUZZ)
@@ -12,14 +15,18 @@ if(BAX_FUZZ)
   add_custom_target(bax_fuzzers)
   foreach(name IN LISTS BAX_FUZZ_TARGETS)
     add_executable(fuzz_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp)
-    target_link_libraries(fuzz_${name} PRIVATE bax_game)
+    target_link_libraries(fuzz_${name} PRIVATE bax_core)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(bax_fuzzers fuzz_${name})
     set(found "${CMAKE_BINARY_DIR}/fuzz/${name}")
     file(MAKE_DIRECTORY "${found}/corpus" "${found}/crashes")
+    set(longest 4096)
+    if(DEFINED BAX_FUZZ_LONGEST_${name})
+      set(longest ${BAX_FUZZ_LONGEST_${name}})
+    endif()
     add_test(NAME fuzz.${name}
       COMMAND fuzz_${name} -max_total_time=${BAX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
-              -max_len=4096 -close_fd_mask=3 -print_final_stats=1
+              -max_len=${longest} -close_fd_mask=3 -print_final_stats=1
               -artifact_prefix=${found}/crashes/
               ${found}/corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     math(EXPR limit "${BAX_FUZZ_SECONDS} * 3 + 120")
@@ -30,7 +37,7 @@ elseif(BAX_TESTS)
   # so that every input that ever found a fault stays an ordinary test.
   foreach(name IN LISTS BAX_FUZZ_TARGETS)
     add_executable(replay_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp fuzz/replay_main.cpp)
-    target_link_libraries(replay_${name} PRIVATE bax_game)
+    target_link_libraries(replay_${name} PRIVATE bax_core)
     add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS faults)
   endforeach()

@@ -2,7 +2,7 @@
 # Debian's hardening flags, for the program the package carries and for
 # everything built beside it, so that the tests run the program as it ships:
 #
-#   fortify        -D_FORTIFY_SOURCE=2 (where the build optimises)
+#   fortify        -D_FORTIFY_SOURCE=2 (a Debug build optimised by -Og for it)
 #   stack          -fstack-protector-strong, -fstack-clash-protection
 #   control flow   -fcf-protection (where the processor has it)
 #   relro, bindnow -Wl,-z,relro -Wl,-z,now
@@ -36,14 +36,11 @@ if(BAX_HARDEN AND NOT (BAX_SANITIZE OR BAX_FUZZ) AND NOT CMAKE_CROSSCOMPILING
       set(BAX_HARDEN_${kind} ${flags})
     endforeach()
 
-    # Fortifying needs the optimiser: without it glibc only warns.
-    foreach(flag IN LISTS BAX_HARDEN_CPPFLAGS)
-      if(flag MATCHES "^-D_FORTIFY_SOURCE")
-        add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${flag}>")
-      else()
-        add_compile_options("${flag}")
-      endif()
-    endforeach()
+    # Fortifying needs the optimiser (without it glibc only warns), so a
+    # Debug build optimises as far as debugging allows (-Og), and its
+    # program, its core and their package are fortified as the others are.
+    add_compile_options("$<$<CONFIG:Debug>:-Og>")
+    add_compile_options(${BAX_HARDEN_CPPFLAGS})
     add_compile_options(${BAX_HARDEN_CXXFLAGS})
     add_link_options(${BAX_HARDEN_LDFLAGS})
 

@@ -93,6 +93,15 @@ install(CODE "
        TYPE FILE FILES \"\${BAX_ENTRY}\")
 ")
 
+# Everything installing takes and nothing more, for a build that makes only
+# the package (./build.sh test's Release build): there neither installing nor
+# CPack builds everything first (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
+add_custom_target(bax_installed)
+add_dependencies(bax_installed bax bax_dist)
+if(TARGET bax_libretro)
+  add_dependencies(bax_installed bax_libretro)
+endif()
+
 # --- The Debian package ----------------------------------------------------------
 
 set(CPACK_GENERATOR DEB)

@@ -5,8 +5,9 @@
 #   bax.exe                         a GUI program, linked statically, with its
 #                                   icon, version and manifest
 #   <BAX_ZIP_DIR>/bax-<version>-win64.zip
-#                                   what a player unpacks: bax.exe, README.txt
-#                                   and the licences of every part in it
+#                                   what a player unpacks: bax.exe, README.txt,
+#                                   an example settings file and the licences
+#                                   of every part in it
 #
 # Tests (label "windows"): bax_tests.exe and the real bax.exe under Wine, in a
 # Wine prefix made fresh in the build folder.
@@ -61,17 +62,19 @@ set(BAX_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
 set(BAX_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
 # Notepad reads either line end; the older ones and other readers want Windows' own.
 configure_file(dist/windows/README.txt.in "${BAX_WINDOWS_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+configure_file(dist/bax.conf "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
 
 set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
-set(BAX_ZIP_FILES bax.exe README.txt COPYING.txt copyright.txt copyright-unifont.txt
+set(BAX_ZIP_FILES bax.exe README.txt examples/bax.conf COPYING.txt copyright.txt copyright-unifont.txt
     licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/mingw-w64.txt
     licences/gcc-runtime.txt)
 add_custom_command(
   OUTPUT "${BAX_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${BAX_ZIP_STAGE}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${BAX_ZIP_STAGE}/licences"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${BAX_ZIP_STAGE}/licences" "${BAX_ZIP_STAGE}/examples"
   COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax.exe" "$<TARGET_FILE:bax>"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/README.txt" "${BAX_ZIP_STAGE}/README.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/bax.conf" "${BAX_ZIP_STAGE}/examples/bax.conf"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/COPYING" "${BAX_ZIP_STAGE}/COPYING.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/dist/copyright" "${BAX_ZIP_STAGE}/copyright.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_UNIFONT_COPYRIGHT}" "${BAX_ZIP_STAGE}/copyright-unifont.txt"
@@ -83,7 +86,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -f "${BAX_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E chdir "${BAX_ZIP_STAGE}"
           "${CMAKE_COMMAND}" -E tar cf "${BAX_ZIP}" --format=zip ${BAX_ZIP_FILES}
-  DEPENDS bax "${BAX_WINDOWS_DIR}/README.txt" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
+  DEPENDS bax "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
           "${BAX_LICENCES}/libsdl2.txt" "${BAX_LICENCES}/libpng1.6.txt" "${BAX_LICENCES}/zlib.txt"
   COMMENT "Packing ${BAX_ZIP}")
 add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")

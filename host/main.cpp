@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
     const std::string settingsPath = folder.empty() ? std::string() : bax::sys::PathIn(folder, "bax.conf");
 
     switch (bax::HostOptionOf(arguments)) {
-        case bax::HostOption::Help: return Print(bax::UsageText(settingsPath));
+        case bax::HostOption::Help: return Print(bax::UsageText(bax::sys::HelpWords(), settingsPath));
         case bax::HostOption::Version: return Print(bax::VersionText());
         case bax::HostOption::None: break;
     }

@@ -11,7 +11,9 @@
 namespace bax {
 
 // Reads the file at `path`. A file that is not there is no settings file and
-// no word; one that cannot be read adds one line to `warnings`.
+// no word; one that cannot be read adds one line to `warnings`. A file of
+// the same name with ".txt" after it, as Notepad saves it, is not read
+// either, but it adds one line saying so, whether or not `path` is there.
 std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
                                              std::vector<std::string>& warnings);
 

@@ -5,6 +5,7 @@
 // header gives the types only.
 #include "host/speech.h"
 #include "host/speech_posix.h"
+#include "host/core/whole_text.h"
 
 #include <libspeechd.h>
 
@@ -101,7 +102,7 @@ void Serve(const std::shared_ptr<Line>& line) {
         failure = OneLine(error != nullptr ? error : "speech-dispatcher does not answer");
     } else if (connection->stream == nullptr) {
         // The library lets go of a connection the server closed unasked.
-        failure = "speech-dispatcher closed the connection at once";
+        failure = WholeText("speech-dispatcher closed the connection at once");
         line->client.close(connection);
         connection = nullptr;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/core/lookup.h"
+#include "host/core/usage.h"
 #include "platform/host.h"
 
 #include <cstdint>
@@ -66,6 +67,13 @@ const char* VideoDriversToTry(const Lookup& lookup);
 // standard error, where SDL's one reason is enough. Called once SDL's audio
 // is up.
 void QuietSoundLibraries();
+
+// --- Help --------------------------------------------------------------------
+
+// The program's name and where its fuller help is, as the player knows them
+// on this system: bax and its manual page on Linux, bax.exe and the
+// README.txt beside it on Windows.
+SystemWords HelpWords();
 
 // --- Time --------------------------------------------------------------------
 

@@ -147,6 +147,8 @@ void QuietSoundLibraries() {
     dlclose(alsa);
 }
 
+SystemWords HelpWords() { return {"bax", "the manual page, bax(6)"}; }
+
 pc98::TimeOfDay LocalTimeOfDay() {
     using namespace std::chrono;
     const auto now = system_clock::now();

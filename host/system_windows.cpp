@@ -186,6 +186,8 @@ const char* VideoDriversToTry(const Lookup&) { return nullptr; }
 
 void QuietSoundLibraries() {}
 
+SystemWords HelpWords() { return {"bax.exe", "README.txt beside bax.exe"}; }
+
 pc98::TimeOfDay LocalTimeOfDay() {
     SYSTEMTIME now{};
     GetLocalTime(&now);

@@ -377,8 +377,8 @@ TEST(SettingsFile, TheExampleFileIsGoodAsItIsAndWithEverySettingTakenIn) {
     }
     const Result taken = ReadWithFile(uncommented);
     EXPECT_TRUE(taken.warnings.empty()) << taken.warnings.front();
-    const std::vector<std::string> all = {"scale",      "fullscreen", "fast",  "show_click",
-                                          "show_selected", "hold",    "volume"};
+    std::vector<std::string> all;
+    for (const bax::SettingInfo& setting : bax::AllSettings()) all.push_back(setting.name);
     EXPECT_EQ(named, all) << "the example does not show every setting once, in the help's order";
     bax::Settings defaults;
     defaults.scaleAsked = true;

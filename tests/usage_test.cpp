@@ -13,6 +13,9 @@
 
 namespace {
 
+// The help as Linux words it.
+const bax::SystemWords kLinux{"bax", "the manual page, bax(6)"};
+
 TEST(HostOptions, OnlyTheWholeCommandLineIsAnOption) {
     using bax::HostOption;
     struct Case {
@@ -45,7 +48,7 @@ TEST(HostOptions, OnlyTheWholeCommandLineIsAnOption) {
 }
 
 TEST(HostOptions, TheHelpSaysTheKeysTheCommandLineTheSettingsAndTheFile) {
-    const std::string help = bax::UsageText("/home/p/.config/bax/bax.conf");
+    const std::string help = bax::UsageText(kLinux, "/home/p/.config/bax/bax.conf");
     EXPECT_TRUE(help.starts_with("Usage: bax [COMBINATION]\n")) << help;
     // The keys as a table, each at the start of its line.
     for (const char* word : {"--version", "\n  Left, Right  ", "\n  Up, Down  ", "\n  Alt+Enter  ",
@@ -58,7 +61,7 @@ TEST(HostOptions, TheHelpSaysTheKeysTheCommandLineTheSettingsAndTheFile) {
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
         start = end + 1;
     }
-    EXPECT_NE(bax::UsageText("").find("Settings file: none"), std::string::npos);
+    EXPECT_NE(bax::UsageText(kLinux, "").find("Settings file: none"), std::string::npos);
     EXPECT_EQ(bax::VersionText(), "bax " BAX_TEST_VERSION "\n");
 }
 
@@ -81,7 +84,7 @@ bax::Settings ReadAsTheFile(const std::string& text, std::vector<std::string>& w
 // as the settings file reads them: each range is what the file takes, each
 // default the one a run starts with, and the help's example is a good file.
 TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
-    const std::string help = bax::UsageText("/home/p/.config/bax/bax.conf");
+    const std::string help = bax::UsageText(kLinux, "/home/p/.config/bax/bax.conf");
     std::vector<std::string> names;
     std::string defaults;
     for (const std::string& line : LinesAfter(help, "\nSettings, as")) {
@@ -103,8 +106,9 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
             EXPECT_EQ(warnings.empty(), taken) << value;
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"scale", "fullscreen", "fast", "show_click", "show_selected",
-                                               "hold", "volume", "speak"}));
+    std::vector<std::string> table;
+    for (const bax::SettingInfo& setting : bax::AllSettings()) table.push_back(setting.name);
+    EXPECT_EQ(names, table);
     std::vector<std::string> warnings;
     bax::Settings expected;
     expected.scaleAsked = true;

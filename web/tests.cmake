@@ -17,5 +17,6 @@ target_sources(bax_tests PRIVATE
 if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME web.page COMMAND bash "${CMAKE_SOURCE_DIR}/web/test/run.sh" "${CMAKE_BINARY_DIR}/web")
   # The time limit only stops a hung run; building and testing take a minute.
-  set_tests_properties(web.page PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(web.page PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600
+    ENVIRONMENT "BAX_VERSION=${PROJECT_VERSION}")
 endif()

@@ -34,9 +34,7 @@ bool IsCursorKey(const std::string& key) {
 
 HostCore::HostCore(FrontEnd& front, const Settings& settings, GameView game)
     : front_(front), settings_(settings), volume_(settings.volume), game_(std::move(game)) {
-    const std::size_t pixels = static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight;
-    screen_.resize(pixels);
-    shown_.resize(pixels);
+    screen_.resize(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
     pc98::SetPaced(!settings.fast);
 }
 
@@ -291,7 +289,8 @@ void HostCore::Present(const Marks& marks) {
     if (frame.screenChanged) pc98::Compose(screen, screen_);
     // The marks go over a copy: the machine's screen never has them.
     if (frame.marked && (frame.screenChanged || frame.marksChanged)) {
-        std::copy(screen_.begin(), screen_.end(), shown_.begin());
+        // Made only once a mark is asked for: the assists are off by default.
+        shown_ = screen_;
         DrawMarks(marks, shown_);
     }
     frame.screen = screen_;

@@ -214,7 +214,7 @@ private:
 
     // The frames.
     std::vector<std::uint32_t> screen_;
-    std::vector<std::uint32_t> shown_;
+    std::vector<std::uint32_t> shown_;  // the same with the marks, once there are any
     std::uint64_t shownVersion_ = 0;
     Marks shownMarks_;
     bool shownOnce_ = false;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/core/settings.h"
 
+#include "host/core/file_text.h"
+#include "host/core/whole_text.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -27,11 +30,18 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // `text` in double quotes as it may stand in one line of a terminal: control
-// bytes written as \xNN, and a long text cut short.
+// bytes written as \xNN, and a long text cut short, between two characters
+// of UTF-8 rather than inside one.
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kLongest = 80;
+    std::size_t end = text.size();
+    if (end > kLongest) {
+        end = kLongest;
+        // A UTF-8 character's bytes after its first are 10xxxxxx; there are three at most.
+        for (int back = 0; back < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    }
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    for (std::size_t i = 0; i < end; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
             char escaped[8];
@@ -91,9 +101,8 @@ std::string Hint(std::string_view name) {
 }
 
 void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::string>& warnings) {
-    std::string_view text = file.text;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const std::string decoded = FileText(file.text);
+    std::string_view text = decoded;
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -148,7 +157,9 @@ std::string SettingsHelp() {
         line.resize(17, ' ');
         line += range;
         line.resize(23, ' ');
-        text += line + setting.help + " (" + std::to_string(fallback) + ")\n";
+        text += line;
+        text += WholeText(setting.help);
+        text += " (" + std::to_string(fallback) + ")\n";
     }
     return text;
 }

@@ -55,7 +55,8 @@ std::string VariableOf(const SettingInfo& setting);
 std::string SettingsHelp();
 
 // Lines of settings as read: where they came from (a file's path, said in
-// each warning with the line's number), and what they hold.
+// each warning with the line's number), and what they hold: the file's
+// bytes, in UTF-8 or UTF-16 (see FileText).
 struct SettingsFile {
     std::string path;
     std::string text;

@@ -14,9 +14,17 @@ enum class HostOption { None, Help, Version };
 // the whole command line; None for anything else, which is a combination.
 HostOption HostOptionOf(std::span<const std::string> arguments);
 
-// What `bax --help` prints: the keys, the command line, the settings and the
+// What the help says in each system's own terms (the system seam's
+// sys::HelpWords gives this system's).
+struct SystemWords {
+    const char* program;  // as the player types it: "bax", "bax.exe"
+    const char* more;     // where the rest is told: "the manual page, bax(6)"
+};
+
+// What `bax --help` prints: the game's goal, what the click means with an
+// example, the command line, the keys, the assists, the settings and the
 // settings file at `settingsPath` (empty when there is no such place).
-std::string UsageText(const std::string& settingsPath);
+std::string UsageText(const SystemWords& words, const std::string& settingsPath);
 
 // What `bax --version` prints.
 std::string VersionText();

@@ -3,6 +3,7 @@
 // renders the beeper on its own thread only while it sounds and posts the
 // samples here, a few hundredths of a second ahead; they play in order, and
 // whenever none are waiting the speaker is silent, as the idle beeper is.
+// A new run sends "clear": what the last run left unplayed is dropped.
 "use strict";
 
 class BeeperProcessor extends AudioWorkletProcessor {
@@ -10,7 +11,14 @@ class BeeperProcessor extends AudioWorkletProcessor {
     super();
     this.waiting = [];  // Float32Arrays, the first one from `offset`
     this.offset = 0;
-    this.port.onmessage = (event) => this.waiting.push(event.data);
+    this.port.onmessage = (event) => {
+      if (event.data instanceof Float32Array) {
+        this.waiting.push(event.data);
+      } else if (event.data === "clear") {
+        this.waiting = [];
+        this.offset = 0;
+      }
+    };
   }
 
   process(inputs, outputs) {

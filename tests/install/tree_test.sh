@@ -47,7 +47,7 @@ warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 grep -q '^\.TH BAX 6 ' "$page" || fail "the manual page is not in section 6"
 text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
-for heading in NAME SYNOPSIS DESCRIPTION KEYS "COMMAND LINE" ASSISTS SETTINGS ENVIRONMENT FILES "EXIT STATUS" \
+for heading in NAME SYNOPSIS DESCRIPTION "THE CLICK" KEYS "COMMAND LINE" ASSISTS SETTINGS ENVIRONMENT FILES "EXIT STATUS" \
         DIAGNOSTICS LICENCE; do
     grep -q "^$heading\$" <<<"$text" || fail "the manual page has no section $heading"
 done

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """bax.exe from the Windows zip, under Wine in an X server of its own, as a
 Windows player meets it: the window, the keys that open `bax.exe 1234`, F12's
-files in the Pictures folder, the settings file, the scale and full screen,
-a close, no sound device, Ctrl+C in the console it was started from, and a
-message box when it cannot start with no console to say so in.
+files in the Pictures folder, the settings file (in UTF-8 or UTF-16, and the
+line a bax.conf.txt gives), the scale and full screen, its help, a close, no
+sound device, Ctrl+C in the console it was started from, and a message box
+when it cannot start with no console to say so in.
 
 Settings from the environment (the windows.play test sets them):
     BAX_WINDOWS_ZIP    the zip, unpacked here as a player would
@@ -126,9 +127,7 @@ class WineTest(unittest.TestCase):
     def test_the_settings_file_the_scale_and_alt_enter(self):
         # The settings file in the roaming application data, as Notepad
         # writes it: a byte order mark and Windows' line ends.
-        folder = os.path.join(wine.user_folder(self.prefix, "AppData"), "Roaming", "bax")
-        os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, "bax.conf")
+        path = os.path.join(self.settings_folder(), "bax.conf")
         with open(path, "wb") as f:
             f.write(b"\xef\xbb\xbf# bax's settings\r\nscale = 2\r\n")
         self.addCleanup(os.unlink, path)
@@ -153,6 +152,60 @@ class WineTest(unittest.TestCase):
         bax.request_close()
         self.assertEqual(bax.wait_exit(timeout=30), 0)
         self.assertEqual(bax.stderr().strip(), "")
+
+    def settings_folder(self):
+        """The Wine user's %APPDATA%\\bax, as Linux sees it."""
+        folder = os.path.join(wine.user_folder(self.prefix, "AppData"), "Roaming", "bax")
+        os.makedirs(folder, exist_ok=True)
+        return folder
+
+    def test_a_settings_file_saved_as_utf16(self):
+        # Notepad's "UTF-16 LE", the "Unicode" of older ones: its mark, two
+        # bytes a character, and Windows' line ends.
+        path = os.path.join(self.settings_folder(), "bax.conf")
+        with open(path, "wb") as f:
+            f.write("\ufeff# bax's settings, in Unicode\r\nscale = 1\r\n".encode("utf-16-le"))
+        self.addCleanup(os.unlink, path)
+        bax = self.start(fast=True, env={"BAX_SCALE": None})
+        window = bax.window()
+        harness.wait_until(lambda: self.window_size(window) == (640, 400), 30, "a window at scale 1")
+        bax.request_close()
+        self.assertEqual(bax.wait_exit(timeout=30), 0)
+        self.assertEqual(bax.stderr().strip(), "")
+
+    def test_help_speaks_of_windows(self):
+        done = subprocess.run([wine.WINE, self.exe, "--help"], env=self.plain_env({}),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=START)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        text = done.stdout.decode().replace("\r\n", "\n")
+        self.assertTrue(text.startswith("Usage: bax.exe [COMBINATION]\n"), text)
+        for words in ('"bax.exe 1234" is practice', "More is told in README.txt beside bax.exe."):
+            self.assertIn(words, text)
+        for words in ("bax(6)", "manual page", '"bax ', ".config"):
+            self.assertNotIn(words, text)
+        # The settings file it names is the one it reads: the Wine user's
+        # roaming application data.
+        named = re.search(r"^Settings file: (.*)$", text, re.MULTILINE).group(1)
+        user = os.path.basename(wine.user_folder(self.prefix))
+        self.assertEqual(named, f"C:\\users\\{user}\\AppData\\Roaming\\bax\\bax.conf")
+
+    def test_a_bax_conf_txt_is_named_in_the_console(self):
+        # Notepad's name for a new bax.conf, which is not read: the console
+        # the game was started from says so.
+        path = os.path.join(self.settings_folder(), "bax.conf.txt")
+        with open(path, "wb") as f:
+            f.write(b"scale = 3\r\n")
+        self.addCleanup(os.unlink, path)
+        for _ in range(3):
+            status, text = self.ctrl_c_once()
+            if status != -signal.SIGKILL:
+                break
+        self.assertEqual(status, 0)
+        user = os.path.basename(wine.user_folder(self.prefix))
+        said = (f"bax: C:\\users\\{user}\\AppData\\Roaming\\bax\\bax.conf.txt is not read: rename it "
+                'bax.conf, without .txt (Notepad adds it unless the type is "All files")')
+        # Wine's console wraps the long line, with cursor moves for the blanks.
+        self.assertIn(re.sub(r"\s", "", said), re.sub(r"\s", "", text))
 
     def test_a_close_during_the_title(self):
         bax = self.start()

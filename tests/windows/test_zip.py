@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The Windows zip as a player unpacks it: bax.exe alone, with no DLL beside
-it to go missing, a GUI program carrying its icon, version and manifest, and
-the README and every licence.
+it to go missing, a GUI program carrying its icon, version and manifest, the
+README, the example settings file and every licence.
 
     BAX_WINDOWS_ZIP   the zip (the windows.zip test sets it)
     BAX_VERSION       the version it is of
+    BAX_SOURCE_DIR    the source tree, for the example settings file
 """
 
 import os
@@ -12,7 +13,7 @@ import struct
 import unittest
 import zipfile
 
-EXPECTED = {"bax.exe", "README.txt", "COPYING.txt", "copyright.txt", "copyright-unifont.txt",
+EXPECTED = {"bax.exe", "README.txt", "examples/bax.conf", "COPYING.txt", "copyright.txt", "copyright-unifont.txt",
             "licences/SDL2.txt", "licences/libpng.txt", "licences/zlib.txt",
             "licences/mingw-w64.txt", "licences/gcc-runtime.txt"}
 
@@ -109,6 +110,20 @@ class ZipTest(unittest.TestCase):
         for name in EXPECTED - {"bax.exe", "README.txt"}:
             self.assertIn(name.split("/")[-1], readme, f"README.txt names no {name}")
         self.assertIn("GNU GENERAL PUBLIC LICENSE", self.files["COPYING.txt"].decode("utf-8"))
+
+    def test_the_example_settings_file_and_where_it_goes(self):
+        # The Linux package's example, with Windows' line ends for Notepad.
+        with open(os.path.join(os.environ["BAX_SOURCE_DIR"], "dist", "bax.conf"), "rb") as f:
+            example = f.read()
+        conf = self.files["examples/bax.conf"]
+        self.assertNotIn(b"\n", conf.replace(b"\r\n", b""), "bax.conf has lines not ended as Windows ends them")
+        self.assertEqual(conf.replace(b"\r\n", b"\n"), example)
+        self.assertIn(b"%APPDATA%\\bax\\bax.conf", conf)
+        readme = self.files["README.txt"].decode("utf-8").replace("\r\n", "\n")
+        for words in ("examples\\bax.conf", "%APPDATA%\\bax\\bax.conf", ".\\bax.exe 1234", "bax.conf.txt"):
+            self.assertIn(words, readme)
+        for line in readme.splitlines():
+            self.assertLessEqual(len(line), 79, line)
 
     def test_bax_exe_is_a_gui_program_that_needs_no_dll_of_its_own(self):
         pe = Pe(self.files["bax.exe"])

@@ -120,7 +120,7 @@ async function unplug(page, index) {
 const given = (page) => traced(page, "key");
 
 describe("a controller on the page", () => {
-  test("its d-pad and left stick solve ?1234; no other button or stick changes anything", { timeout: 60_000 }, async () => {
+  test("its d-pad and left stick solve ?1234; no other button or stick changes anything", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, standIn);
     // A controller's button starts the run, and is no key of the game's.
     await pressButton(page, 0, 0);
@@ -159,19 +159,59 @@ describe("a controller on the page", () => {
     ];
     for (const [act, expected] of steps) {
       await act();
-      await screenWhen(page, sameDials(expected), `${expected}`, 5_000);
+      await screenWhen(page, sameDials(expected), `${expected}`);
     }
     await pressButton(page, 1, DPAD.down);
-    const opened = await screenWhen(page, lockOpened, "the opened lock", 5_000);
+    const opened = await screenWhen(page, lockOpened, "the opened lock");
     assert.deepEqual(dials(opened), [1, 2, 3, 4]);
     assert.equal(await given(page), 11, "one key a press");
-    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
+    // A button plays again; the d-pad, which might still be held from the
+    // last turn, does not.
+    await pressButton(page, 1, DPAD.down);
+    assert.equal(await page.evaluate(() => window.bax.state), "ended");
+    await pressButton(page, 1, 0);
+    await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5 of the next run");
+    await pressButton(page, 1, DPAD.up);
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up in the next run");
     assert.deepEqual(problems, []);
     await context.close();
   });
 
-  test("a direction held repeats until let go or unplugged; a controller without the standard mapping has its stick", { timeout: 60_000 }, async () => {
+  test("is looked at without the page making a frame, and still taken", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, standIn);
+    await page.mouse.click(20, 20);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    // The page's own asks for a repaint, and its looks at the controllers,
+    // counted from outside while the player thinks.
+    await page.evaluate(() => {
+      window.repaintsAsked = 0;
+      window.looks = 0;
+      const ask = window.requestAnimationFrame;
+      window.requestAnimationFrame = (callback) => (++window.repaintsAsked, ask(callback));
+      const look = Navigator.prototype.getGamepads;
+      Object.defineProperty(Navigator.prototype, "getGamepads", {
+        configurable: true,
+        value() {
+          ++window.looks;
+          return look.call(this);
+        },
+      });
+    });
+    // A fifth of a second of looks; the test itself asks for no repaint meanwhile.
+    await page.waitForFunction(() => window.looks >= 12, null, { timeout: 30_000, polling: 50 });
+    assert.equal(await page.evaluate(() => window.repaintsAsked), 0, "the page asked for repaints while nothing changed");
+    // And the d-pad is still taken.
+    await page.evaluate(() => window.testTaps.push([0, "button", 13, 1]));
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 turned down by the d-pad");
+    assert.equal(await given(page), 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("a direction held repeats until let go or unplugged; a controller without the standard mapping has its stick", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, standIn);
     await page.mouse.click(20, 20);
     await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
@@ -214,7 +254,7 @@ async function settleScreen(page) {
 }
 
 describe("the page's hold of the opened lock", () => {
-  test("ends at a controller's button, any of them, pressed after the opening", { timeout: 60_000 }, async () => {
+  test("ends at a controller's button, any of them, pressed after the opening", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, () => {
       localStorage.setItem("bax.hold", "1");
     });
@@ -226,14 +266,16 @@ describe("the page's hold of the opened lock", () => {
     for (const button of [DPAD.down, DPAD.right, DPAD.down, DPAD.right, DPAD.down, DPAD.right]) await pressButton(page, 0, button);
     // The last turn's button stays down through the opening: no answer.
     await setButton(page, 0, DPAD.down, true);
-    await screenWhen(page, lockOpened, "the opened lock", 5_000);
-    await page.waitForTimeout(2500);
+    await screenWhen(page, lockOpened, "the opened lock");
+    // The page has been told of the opening: the hold has begun.
+    await page.locator("#report").getByText("The lock is open").waitFor({ timeout: 30_000 });
+    await page.waitForTimeout(2000);
     assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
     await setButton(page, 0, DPAD.down, false);
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => window.bax.state), "running", "letting go is no answer");
     await pressButton(page, 0, 3);
-    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 5_000 });
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
     assert.deepEqual(problems, []);
     await context.close();

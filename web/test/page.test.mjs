@@ -9,10 +9,14 @@ import {
   cellScore,
   countColour,
   dials,
+  loaded,
   lockOpened,
   openGame,
+  box,
+  overlaps,
   readScreen,
   sameDials,
+  traced,
   screenWhen,
   sharedBrowser,
   showsText,
@@ -94,12 +98,12 @@ const titleShown = (pixels) =>
 const piece = [330, 124, 365, 139];
 
 describe("before the run", () => {
-  test("the page prompts for a key and fetches nothing but its own files", { timeout: 60_000 }, async () => {
+  test("the page prompts for a key and fetches nothing but its own files", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const fetched = [];
     page.on("request", (request) => fetched.push(request.url()));
     await page.reload();
-    await page.waitForFunction(() => window.Module && window.Module.calledRun, null, { timeout: 30_000 });
+    await loaded(page);
     // Left alone, the page waits: the run starts only for the player.
     await page.waitForTimeout(500);
     const state = await pageState(page);
@@ -131,7 +135,7 @@ describe("before the run", () => {
       [1920, 1300, 1, 3],
       [2560, 1600, 1, 3],
       [500, 400, 1, 0],
-      [700, 480, 2, 2],
+      [700, 520, 2, 2],
       [1000, 600, 2, 0],
       [700, 480, 1.5, 0],
       [1000, 730, 1.5, 2],
@@ -147,9 +151,11 @@ describe("before the run", () => {
         const seen = await viewScaling(page);
         const { device, css, stage } = seen;
         assert.equal(seen.rendering, "pixelated", what);
-        // One of the view's pixels for each of the display's.
-        assert.ok(Math.abs(css.width * ratio - device.width) < 0.01, `${what}: ${css.width} CSS px`);
-        assert.ok(Math.abs(css.height * ratio - device.height) < 0.01, `${what}: ${css.height} CSS px`);
+        // One of the view's pixels for each of the display's, as near as the
+        // browser's layout unit (1/64 of a CSS pixel) comes.
+        const unit = ratio / 64 + 0.01;
+        assert.ok(Math.abs(css.width * ratio - device.width) < unit, `${what}: ${css.width} CSS px`);
+        assert.ok(Math.abs(css.height * ratio - device.height) < unit, `${what}: ${css.height} CSS px`);
         // Inside its room, and never scrolling the page.
         assert.ok(css.x >= stage.x - 0.01 && css.x + css.width <= stage.x + stage.width + 0.01, what);
         assert.ok(css.y >= stage.y - 0.01 && css.y + css.height <= stage.y + stage.height + 0.01, what);
@@ -188,7 +194,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     await context?.close();
   });
 
-  test("the first key starts the run and never reaches the game", { timeout: 30_000 }, async () => {
+  test("the first key starts the run and never reaches the game", { timeout: 120_000 }, async () => {
     // Held, so that the key repeats too.
     await page.keyboard.down("ArrowDown");
     await page.keyboard.down("ArrowDown");
@@ -199,7 +205,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     assert.equal(state.prompt, null);
   });
 
-  test("the title shows while the picture loads, its brackets closing in", { timeout: 30_000 }, async () => {
+  test("the title shows while the picture loads, its brackets closing in", { timeout: 120_000 }, async () => {
     await screenWhen(page, titleShown, "the title");
     await screenWhen(page, (pixels) => !titleShown(pixels), "the title's end");
     const columns = [];
@@ -212,7 +218,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     assert.deepEqual(columns, [...columns].sort((a, b) => a - b));
   });
 
-  test("the lock shows the dials 2, 3, 4, 5", { timeout: 30_000 }, async () => {
+  test("the lock shows the dials 2, 3, 4, 5", { timeout: 120_000 }, async () => {
     const pixels = await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
     assert.ok(countColour(pixels, ...barEnd, WHITE) > 0, "the bar's end is there");
     assert.ok(countColour(pixels, ...piece, WHITE) > 0, "the piece is there");
@@ -224,7 +230,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     assert.equal(state.loudFrames, 0);
   });
 
-  test("keys that are not the game's turn nothing, and the page holds still", { timeout: 30_000 }, async () => {
+  test("keys that are not the game's turn nothing, and the page holds still", { timeout: 120_000 }, async () => {
     await page.evaluate(() => {
       window.held = {};
       addEventListener("keydown", (event) => {
@@ -271,7 +277,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
     assert.deepEqual([state.scrollX, state.scrollY], [0, 0]);
   });
 
-  test("the seven-key solve opens the lock, and the view keeps it when the run has ended", { timeout: 30_000 }, async () => {
+  test("the seven-key solve opens the lock, and the view keeps it when the run has ended", { timeout: 120_000 }, async () => {
     const steps = [
       ["ArrowDown", [1, 3, 4, 5]],
       ["ArrowRight", [1, 3, 4, 5]],
@@ -283,21 +289,36 @@ describe("a game of ?1234, from the prompt to the end", () => {
     for (const [key, expected] of steps) {
       await page.keyboard.press(key);
       await settle(page);
-      await screenWhen(page, sameDials(expected), `${expected} after ${key}`, 5_000);
+      await screenWhen(page, sameDials(expected), `${expected} after ${key}`);
     }
+    // When the bar's end first shows empty and when the run ends, seen in
+    // the page at every repaint.
+    await page.evaluate((rect) => {
+      const context = document.getElementById("screen").getContext("2d");
+      window.openedAt = null;
+      window.endedAt = null;
+      const look = () => {
+        const [x1, y1, x2, y2] = rect;
+        const data = context.getImageData(x1, y1, x2 - x1 + 1, y2 - y1 + 1).data;
+        let white = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) ++white;
+        if (white === 0 && window.openedAt === null) window.openedAt = performance.now();
+        if (window.bax.state === "ended") window.endedAt = performance.now();
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    }, barEnd);
     await page.keyboard.press("ArrowDown");
-    const opened = await screenWhen(
-      page,
-      lockOpened,
-      "the opened lock",
-      5_000,
-    );
+    const opened = await screenWhen(page, lockOpened, "the opened lock");
     assert.deepEqual(dials(opened), [1, 2, 3, 4]);
     assert.equal(countColour(opened, ...piece, WHITE), 0, "the piece has moved out");
-    assert.equal((await pageState(page)).state, "running", "the opened lock stays a while");
     if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/opened.png` });
 
-    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
+    await page.waitForFunction(() => window.bax.state === "ended" && window.endedAt !== null, null, { timeout: 30_000 });
+    // The opened lock stays a while (the opening's pause of about a second)
+    // before the run ends.
+    const { openedAt, endedAt } = await page.evaluate(() => ({ openedAt: window.openedAt, endedAt: window.endedAt }));
+    assert.ok(openedAt !== null && endedAt - openedAt >= 500, `the run ended ${endedAt - openedAt} ms after the opening`);
     const state = await pageState(page);
     assert.equal(state.status, 0);
     assert.equal(state.endShown, true);
@@ -309,16 +330,95 @@ describe("a game of ?1234, from the prompt to the end", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("the end offers to play again", { timeout: 30_000 }, async () => {
-    const button = page.getByRole("button", { name: "Play again" });
-    assert.equal(await button.isVisible(), true);
+  test("the end tells the turns and the time beside the best, under the screen", { timeout: 120_000 }, async () => {
+    const report = page.locator("#report");
+    assert.equal(await report.isVisible(), true);
+    // Read as words: the page keeps a number and its unit on one line.
+    const text = (await report.innerText()).replace(/\u00a0/g, " ");
+    const [, turns, seconds] = text.match(/^The lock is open: (\d+) turns in (\d+\.\d) s\.$/m) ?? [];
+    // The four up and down keys of the solve and the two turns before it,
+    // within the test's time.
+    assert.equal(turns, "6", text);
+    assert.ok(Number(seconds) < 120, text);
+    // This browser had no best before: these are its first, at practice
+    // (the address gave the combination), kept apart from a random lock's.
+    assert.match(text, new RegExp(`^Best in this browser at practice: 6 turns, ${seconds.replace(".", "\\.")} s\\. A new best for turns and time!$`, "m"));
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem("bax.practiceBestTurns"),
+                                               localStorage.getItem("bax.practiceBestSeconds"),
+                                               localStorage.getItem("bax.bestTurns")]),
+        ["6", String(Number(seconds)), null]);
+    // Outside the machine's screen.
+    const view = await box(page, "#view");
+    for (const selector of ["#end", "#again"]) {
+      const where = await box(page, selector);
+      assert.ok(where && !overlaps(where, view), `${selector} stands over the screen`);
+    }
+    // Ready for the player's one key or click.
+    assert.equal(await page.evaluate(() => document.activeElement.id), "again");
     if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/end.png` });
-    await button.click();
-    await page.waitForFunction(() => window.bax && window.bax.state === "prompt" && window.Module.calledRun, null, {
-      timeout: 20_000,
-    });
-    assert.equal((await pageState(page)).prompt, "Press a key or click to start");
   });
+
+  test("Play again starts the next run at once, with its sound", { timeout: 120_000 }, async () => {
+    // The next run has no command line, so that its title clicks.
+    await page.evaluate(() => history.replaceState(null, "", "index.html"));
+    await page.getByRole("button", { name: "Play again" }).click();
+    await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+    const state = await pageState(page);
+    assert.equal(state.prompt, null, "the prompt came back");
+    assert.equal(state.endShown, false);
+    await screenWhen(page, titleShown, "the title of the next run");
+    await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials of the next run");
+    await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("tone ")).length >= 16, null, { timeout: 30_000 });
+    await page.waitForFunction(() => window.heard.onsets > 0, null, { timeout: 30_000 });
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("the best in this browser", { concurrency: true }, () => {
+  // [what this browser kept before at practice, what it keeps after a solve
+  // of ?1234 in 4 turns (null: the solve's own time), whether each is new,
+  // and the key or click that plays again]. A random lock's bests stay as
+  // they were.
+  const cases = [
+    [{}, { turns: "4", seconds: null }, ["turns", "time"], "click"],
+    [{ practiceBestTurns: "3", practiceBestSeconds: "0" }, { turns: "3", seconds: "0" }, [], "Enter"],
+    [{ practiceBestTurns: "9", practiceBestSeconds: "0" }, { turns: "4", seconds: "0" }, ["turns"], "Space"],
+    [{ practiceBestTurns: "4", practiceBestSeconds: "9999", bestTurns: "2" }, { turns: "4", seconds: null }, ["time"], "click"],
+    [{ practiceBestTurns: "many", practiceBestSeconds: "" }, { turns: "4", seconds: null }, ["turns", "time"], "Enter"],
+  ];
+  for (const [kept, expected, news, again] of cases) {
+    test(`${JSON.stringify(kept)}, played again by ${again}`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, (kept) => {
+        if (sessionStorage.getItem("kept")) return;
+        sessionStorage.setItem("kept", "1");
+        for (const [name, value] of Object.entries(kept)) localStorage.setItem(`bax.${name}`, value);
+      }, kept);
+      await page.mouse.click(20, 20);
+      await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+      for (const key of ["ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown"])
+        await page.keyboard.press(key);
+      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
+      const text = (await page.locator("#report").innerText()).replace(/\u00a0/g, " ");
+      const seconds = text.match(/ in (\d+\.\d) s\./)[1];
+      const turns = expected.turns;
+      const best = expected.seconds ?? String(Number(seconds));
+      const [shownBest] = text.match(/^Best in this browser at practice: .*$/m);
+      const newWords = news.length > 0 ? ` A new best for ${news.join(" and ")}!` : "";
+      assert.equal(shownBest, `Best in this browser at practice: ${turns} turns, ${Number(best).toFixed(1)} s.${newWords}`);
+      assert.deepEqual(await page.evaluate(() => [localStorage.getItem("bax.practiceBestTurns"),
+                                                 localStorage.getItem("bax.practiceBestSeconds")]),
+          [turns, best]);
+      assert.equal(await page.evaluate(() => localStorage.getItem("bax.bestTurns")), kept.bestTurns ?? null);
+      if (again === "click") await page.getByRole("button", { name: "Play again" }).click();
+      else await page.keyboard.press(again);
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+      await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5 again");
+      // The key that played again is not the game's: the first dial is still 2.
+      assert.equal(await traced(page, "key"), 7);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 });
 
 describe("the command line is the address after ?", { concurrency: true }, () => {
@@ -330,7 +430,7 @@ describe("the command line is the address after ?", { concurrency: true }, () =>
     ["?abcd", [1, 1, 1, 1]],
   ];
   for (const [query, expected] of cases) {
-    test(query, { timeout: 30_000 }, async () => {
+    test(query, { timeout: 120_000 }, async () => {
       const { page, context } = await openGame(shared.browser, shared.server, query);
       await page.mouse.click(20, 20);
       await screenWhen(page, sameDials(expected), `${expected}`);
@@ -340,13 +440,13 @@ describe("the command line is the address after ?", { concurrency: true }, () =>
 });
 
 describe("sound", { concurrency: true }, () => {
-  test("with no command line the title clicks eight times, two ticks a click", { timeout: 30_000 }, async () => {
+  test("with no command line the title clicks eight times, two ticks a click", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "");
     await page.keyboard.press("Space");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials");
     // The last click may still be on its way out of the sound device.
-    await page.waitForFunction(() => window.heard.onsets >= 16, null, { timeout: 5_000 }).catch(() => {});
-    await page.waitForTimeout(300);
+    // Every tone the beeper began is in the page's trace once the dials show.
+    await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("tone ")).length >= 16, null, { timeout: 30_000 });
     const state = await pageState(page);
     assert.ok(state.soundFrames > 0, "the sound device never pulled");
     // Every tone of the eight clicks began; a page whose thread a busy
@@ -358,7 +458,7 @@ describe("sound", { concurrency: true }, () => {
     await context.close();
   });
 
-  test("a browser without Web Audio plays the game in silence", { timeout: 30_000 }, async () => {
+  test("a browser without Web Audio plays the game in silence", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, () => {
       delete window.AudioContext;
       delete window.webkitAudioContext;

@@ -25,5 +25,8 @@ if [ ! -d "$root/web/node_modules/playwright-core" ]; then
 fi
 
 "$root/web/build.sh" "$build"
+# The version the page must name: the desktop build's (ctest gives it), or
+# the one its project() declares.
+export BAX_VERSION="${BAX_VERSION:-$(sed -n 's/^project(bax VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")}"
 export BAX_PAGE_DIR="$build/page"
 exec node --test "$here"/*.test.mjs

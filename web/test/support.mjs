@@ -94,12 +94,19 @@ export const desktopViewport = { width: 1300, height: 860 };
 
 // What the tests measure of a page from outside it: the page's trace (the
 // desktop's BAX_TRACE, kept in window.baxTrace: "key NS" for each key the
-// game got, "tone NS" for each tone the beeper began), and every sample
-// posted to the sound's worklet, in window.heard: frames, frames not silent,
-// sounds that start after silence and the loudest sample.
+// game got, "tone NS" for each tone the beeper began), every sample posted
+// to the sound's worklet, in window.heard: frames, frames not silent, sounds
+// that start after silence and the loudest sample; and in window.screenWrites
+// the frames written to the canvas of the machine's screen.
 function measure() {
   window.baxTrace = [];
   window.heard = { frames: 0, loud: 0, onsets: 0, peak: 0 };
+  window.screenWrites = 0;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (this.canvas.id === "screen") ++window.screenWrites;
+    return put.apply(this, args);
+  };
   let sounding = false;
   const post = MessagePort.prototype.postMessage;
   MessagePort.prototype.postMessage = function (data, ...rest) {
@@ -122,18 +129,26 @@ export async function traced(page, kind) {
   return page.evaluate((kind) => window.baxTrace.filter((line) => line.startsWith(kind + " ")).length, kind);
 }
 
+// Until the game is loaded for its next run.
+export async function loaded(page) {
+  await page.waitForFunction(() => window.bax && window.bax.loaded, null, { timeout: 60_000 });
+}
+
 // A page of the game, loaded and showing its prompt, in a context with
-// `options` (a desktop's by default). `setUp` runs in the page before it
-// loads, given `setUpArgument`.
+// `options` (a desktop's by default). A page that has been visited before,
+// so without the first visit's How to play, unless `firstVisit` is among
+// the options. `setUp` runs in the page before it loads, given `setUpArgument`.
 export async function openGame(browser, server, query = "", options = {}, setUp = null, setUpArgument = undefined) {
-  const context = await browser.newContext({ viewport: desktopViewport, deviceScaleFactor: 1, ...options });
+  const { firstVisit = false, ...contextOptions } = options;
+  const context = await browser.newContext({ viewport: desktopViewport, deviceScaleFactor: 1, ...contextOptions });
   await context.addInitScript(measure);
+  if (!firstVisit) await context.addInitScript(() => localStorage.setItem("bax.visited", "1"));
   if (setUp) await context.addInitScript(setUp, setUpArgument);
   const page = await context.newPage();
-  page.setDefaultTimeout(20_000);
+  page.setDefaultTimeout(30_000);
   const problems = await watchPage(context, page);
-  await page.goto(server.url + "index.html" + query, { timeout: 30_000 });
-  await page.waitForFunction(() => window.Module && window.Module.calledRun, null, { timeout: 30_000 });
+  await page.goto(server.url + "index.html" + query, { timeout: 60_000 });
+  await loaded(page);
   return { page, context, problems };
 }
 
@@ -151,14 +166,20 @@ export function overlaps(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// How the view shows the machine's screen: its size in the display's pixels
-// and in CSS pixels, the room it stands in, and how far its pixels are from
-// the machine's dots scaled by a whole number without smoothing, and from
-// the same dots scaled up by the next whole number without smoothing and
-// then down with bilinear smoothing (each the largest difference of a colour
-// channel, worked out here from the dots themselves, not by the page).
-export async function viewScaling(page) {
-  return page.evaluate(() => {
+// The parts of the machine's screen a view may show: all of it, or the
+// middle half where the game draws, as [x, y, width, height].
+export const WHOLE = [0, 0, 640, 400];
+export const MIDDLE = [160, 100, 320, 200];
+
+// How the view shows `part` of the machine's screen: its size in the
+// display's pixels and in CSS pixels, the room it stands in, and how far its
+// pixels are from the part's dots scaled by a whole number without
+// smoothing, and from the same dots scaled up by the next whole number
+// without smoothing and then down with bilinear smoothing (each the largest
+// difference of a colour channel, worked out here from the dots themselves,
+// not by the page).
+export async function viewScaling(page, part = WHOLE) {
+  return page.evaluate(([px, py, pw, ph]) => {
     const view = document.getElementById("view");
     const stage = document.getElementById("stage").getBoundingClientRect();
     const rect = view.getBoundingClientRect();
@@ -171,14 +192,14 @@ export async function viewScaling(page) {
     const copyContext = copy.getContext("2d", { willReadFrequently: true });
     copyContext.drawImage(view, 0, 0);
     const seen = copyContext.getImageData(0, 0, w, h).data;
-    const dots = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 400).data;
-    const scale = w / 640;
+    const dots = document.getElementById("screen").getContext("2d").getImageData(px, py, pw, ph).data;
+    const scale = w / pw;
     let nearest = 0;
-    if (Number.isInteger(scale)) {
+    if (Number.isInteger(scale) && h === ph * scale) {
       for (let y = 0; y < h; ++y)
         for (let x = 0; x < w; ++x) {
           const i = 4 * (y * w + x);
-          const j = 4 * (Math.floor(y / scale) * 640 + Math.floor(x / scale));
+          const j = 4 * (Math.floor(y / scale) * pw + Math.floor(x / scale));
           for (let c = 0; c < 3; ++c) nearest = Math.max(nearest, Math.abs(seen[i + c] - dots[j + c]));
         }
     } else {
@@ -188,13 +209,13 @@ export async function viewScaling(page) {
     // sampled with bilinear weights at each view pixel's centre.
     const times = Math.max(1, Math.ceil(scale - 1e-9));
     const dot = (bx, by, c) => {
-      const x = Math.min(639, Math.max(0, Math.floor(bx / times)));
-      const y = Math.min(399, Math.max(0, Math.floor(by / times)));
-      return dots[4 * (y * 640 + x) + c];
+      const x = Math.min(pw - 1, Math.max(0, Math.floor(bx / times)));
+      const y = Math.min(ph - 1, Math.max(0, Math.floor(by / times)));
+      return dots[4 * (y * pw + x) + c];
     };
     let sharp = 0;
-    const sx = (640 * times) / w;
-    const sy = (400 * times) / h;
+    const sx = (pw * times) / w;
+    const sy = (ph * times) / h;
     for (let y = 0; y < h; ++y) {
       const fy = (y + 0.5) * sy - 0.5;
       const y0 = Math.floor(fy);
@@ -220,7 +241,7 @@ export async function viewScaling(page) {
       nearest,
       sharp,
     };
-  });
+  }, part);
 }
 
 // The canvas as an array of 0xRRGGBB, 640 x 400.
@@ -240,18 +261,27 @@ export async function readScreen(page) {
   return pixels;
 }
 
-// Reads the canvas until `predicate` holds for it; fails after `timeout` ms.
-export async function screenWhen(page, predicate, what, timeout = 15_000) {
+// Reads the canvas until `predicate` holds for it, reading again only once
+// the page has written another frame to it (a read is a megabyte, which a
+// busy machine feels); fails after `timeout` ms.
+export async function screenWhen(page, predicate, what, timeout = 30_000) {
   const deadline = Date.now() + timeout;
   for (;;) {
+    const writes = await page.evaluate(() => window.screenWrites);
     const pixels = await readScreen(page);
     if (predicate(pixels)) return pixels;
-    if (Date.now() > deadline) throw new Error(`the screen never showed ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
+    const left = deadline - Date.now();
+    if (left <= 0) throw new Error(`the screen never showed ${what}`);
+    // A page measured without the tests' counters (the benchmark's) is read
+    // again after a while.
+    if (writes === undefined) await new Promise((resolve) => setTimeout(resolve, 25));
+    else await page
+      .waitForFunction((writes) => window.screenWrites !== writes, writes, { timeout: left, polling: 20 })
+      .catch(() => {});
   }
 }
 
-export async function waitFor(page, predicate, arg, timeout = 20_000) {
+export async function waitFor(page, predicate, arg, timeout = 30_000) {
   await page.waitForFunction(predicate, arg, { timeout, polling: 20 });
 }
 
@@ -369,3 +399,37 @@ export const sameDials = (expected) => (pixels) => dials(pixels).every((digit, i
 // The bar's right end, which the opening lock takes away.
 export const barEnd = [402, 124, 425, 139];
 export const lockOpened = (pixels) => countColour(pixels, ...barEnd, WHITE) === 0;
+
+// The page's live region as the browser's accessibility tree has it (what a
+// screen reader is given): its role, how it is announced and its text.
+export async function liveRegion(page, cdp) {
+  const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+  // Not the volume's output in the Options dialog, a status too, which a
+  // closed dialog leaves in the tree as ignored.
+  const regions = nodes.filter((node) => node.role?.value === "status" && !node.ignored);
+  if (regions.length !== 1) return { count: regions.length };
+  const region = regions[0];
+  const property = (name) => region.properties?.find((p) => p.name === name)?.value?.value;
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const texts = [];
+  const walk = (node) => {
+    if (!node) return;
+    if (node.role?.value === "StaticText" && !node.ignored) texts.push(node.name?.value ?? "");
+    for (const child of node.childIds ?? []) walk(byId.get(child));
+  };
+  walk(region);
+  return { count: 1, live: property("live"), atomic: property("atomic"), text: texts.join("") };
+}
+
+// Waits until the live region, read through the accessibility tree, says
+// `text`; fails with what it said last after `timeout` ms.
+export async function liveRegionSays(page, cdp, text, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  let region;
+  for (;;) {
+    region = await liveRegion(page, cdp);
+    if (region.text === text) return region;
+    if (Date.now() > deadline) throw new Error(`the live region said "${region.text}", not "${text}"`);
+    await new Promise((resolve) => setTimeout(resolve, 30));
+  }
+}

@@ -18,6 +18,8 @@ import {
   sharedBrowser,
   viewScaling,
   traced,
+  MIDDLE,
+  WHOLE,
 } from "./support.mjs";
 
 const shared = sharedBrowser();
@@ -68,7 +70,7 @@ describe("phones and tablets", { concurrency: true }, () => {
     ["tablet on its side", 1180, 820, 2],
   ];
   for (const [what, width, height, ratio] of devices) {
-    test(`${what} (${width} x ${height} at ${ratio}): the pad beside or below the screen, and ?1234 solved by taps`, { timeout: 90_000 }, async () => {
+    test(`${what} (${width} x ${height} at ${ratio}): the pad beside or below the screen, and ?1234 solved by taps`, { timeout: 120_000 }, async () => {
       const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(width, height, ratio));
       assert.equal(await page.locator("#prompt").textContent(), "Tap to start");
       await startByTap(page);
@@ -92,11 +94,13 @@ describe("phones and tablets", { concurrency: true }, () => {
       // A cross: up above down, left of right.
       assert.ok(keys.Up.cy < keys.Left.cy && keys.Left.cy < keys.Down.cy && keys.Left.cx < keys.Up.cx && keys.Up.cx < keys.Right.cx);
 
-      // The screen as large as its room holds, in even dots.
-      const scaling = await viewScaling(page);
-      const room = Math.min((stage.width * ratio) / 640, (stage.height * ratio) / 400);
+      // The screen as large as its room holds, in even dots: held upright,
+      // a phone shows the middle half of it, where the game draws.
+      const part = upright && width < 640 ? MIDDLE : WHOLE;
+      const scaling = await viewScaling(page, part);
+      const room = Math.min((stage.width * ratio) / part[2], (stage.height * ratio) / part[3]);
       if (scaling.nearest === 0) assert.ok(Math.floor(room) / room >= 0.75, `${what}: a whole scale in a room of ${room}`);
-      else assert.ok(scaling.sharp <= 32 && Math.abs(scaling.device.width / 640 - room) * 640 < 1.01, `${what}: ${JSON.stringify(scaling)}`);
+      else assert.ok(scaling.sharp <= 32 && Math.abs(scaling.device.width / part[2] - room) * part[2] < 1.01, `${what}: ${JSON.stringify(scaling)}`);
 
       const steps = [
         ["Down", [1, 3, 4, 5]],
@@ -108,14 +112,14 @@ describe("phones and tablets", { concurrency: true }, () => {
       ];
       for (const [name, expected] of steps) {
         await page.touchscreen.tap(keys[name].cx, keys[name].cy);
-        await screenWhen(page, sameDials(expected), `${expected} after ${name}`, 5_000);
+        await screenWhen(page, sameDials(expected), `${expected} after ${name}`);
       }
       if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-${width}x${height}@${ratio}.png` });
       await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
-      const opened = await screenWhen(page, lockOpened, "the opened lock", 5_000);
+      const opened = await screenWhen(page, lockOpened, "the opened lock");
       assert.deepEqual(dials(opened), [1, 2, 3, 4]);
       assert.equal(await given(page), 7, `${what}: one key a tap`);
-      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 10_000 });
+      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
       assert.equal(await page.evaluate(() => window.bax.status), 0);
       assert.deepEqual(await pageHeldStill(page), { scroll: [0, 0], zoom: 1, selected: "" });
       assert.deepEqual(problems, []);
@@ -151,7 +155,7 @@ describe("a phone's fingers", () => {
     await context?.close();
   });
 
-  test("a key held down repeats after half a second, about thirty times a second", { timeout: 30_000 }, async () => {
+  test("a key held down repeats after half a second, about thirty times a second", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await touch(cdp, "touchStart", [finger("Up")]);
     const down = Date.now();
@@ -176,17 +180,17 @@ describe("a phone's fingers", () => {
     assert.equal((await given(page)) - before, count, `repeats after the finger left (${Date.now() - up} ms)`);
     assert.deepEqual(await page.evaluate(() => document.querySelectorAll("#pad .pressed").length), 0);
     // Every key turned the first dial up from 2.
-    await screenWhen(page, sameDials([(2 + count) % 10, 3, 4, 5]), `dial 1 turned up ${count} times`, 5_000);
+    await screenWhen(page, sameDials([(2 + count) % 10, 3, 4, 5]), `dial 1 turned up ${count} times`);
     // Put it back for the next test.
     for (let turns = count % 10; turns > 0; --turns) {
       await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
       await page.waitForTimeout(30);
     }
-    await screenWhen(page, sameDials([2, 3, 4, 5]), `dial 1 back at 2 after ${count}: ${dials(await readScreen(page))}`, 5_000);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), `dial 1 back at 2 after ${count}: ${dials(await readScreen(page))}`);
     fingerBase += 1;
   });
 
-  test("a finger that leaves its key lets go of it", { timeout: 30_000 }, async () => {
+  test("a finger that leaves its key lets go of it", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await touch(cdp, "touchStart", [finger("Down")]);
     await page.waitForTimeout(100);
@@ -200,11 +204,11 @@ describe("a phone's fingers", () => {
     await page.waitForTimeout(900);
     await touch(cdp, "touchEnd");
     assert.equal((await given(page)) - before, 1);
-    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 turned down once", 5_000);
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 turned down once");
     fingerBase += 1;
   });
 
-  test("a page put away lets go of the keys held on it", { timeout: 30_000 }, async () => {
+  test("a page put away lets go of the keys held on it", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await touch(cdp, "touchStart", [finger("Up")]);
     await page.waitForTimeout(100);
@@ -214,13 +218,13 @@ describe("a phone's fingers", () => {
     assert.equal((await given(page)) - before, 1);
     assert.equal(await page.evaluate(() => document.querySelectorAll("#pad .pressed").length), 0);
     await touch(cdp, "touchEnd");
-    await screenWhen(page, sameDials([2, 3, 4, 5]), "dial 1 turned up once", 5_000);
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "dial 1 turned up once");
     await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
-    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 back at 1", 5_000);
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 back at 1");
     fingerBase += 1;
   });
 
-  test("two fingers hold two keys, each its own", { timeout: 30_000 }, async () => {
+  test("two fingers hold two keys, each its own", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await page.evaluate(() => {
       window.downs = {};
@@ -249,18 +253,18 @@ describe("a phone's fingers", () => {
     await touch(cdp, "touchEnd");
     const count = (await given(page)) - before;
     assert.ok(count >= 4, `${count} keys`);
-    await screenWhen(page, sameDials([1, (3 + count - 1) % 10, 4, 5]), "dial 2 turned up", 5_000);
+    await screenWhen(page, sameDials([1, (3 + count - 1) % 10, 4, 5]), "dial 2 turned up");
     // And back, by taps: 1 3 4 5, dial 1 selected again.
     for (let turns = (count - 1) % 10; turns > 0; --turns) {
       await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
       await page.waitForTimeout(30);
     }
     await page.touchscreen.tap(keys.Left.cx, keys.Left.cy);
-    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 2 back at 3", 5_000);
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 2 back at 3");
     fingerBase += 200;
   });
 
-  test("the page never scrolls, zooms, selects text or brings up a menu", { timeout: 30_000 }, async () => {
+  test("the page never scrolls, zooms, selects text or brings up a menu", { timeout: 120_000 }, async () => {
     const view = await box(page, "#view");
     const help = await box(page, "#help");
     const cx = view.x + view.width / 2;
@@ -306,7 +310,7 @@ describe("a phone's fingers", () => {
 });
 
 describe("the page's hold of the opened lock", () => {
-  test("ends at a tap", { timeout: 60_000 }, async () => {
+  test("ends at a tap", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(390, 844, 3), () => {
       localStorage.setItem("bax.hold", "1");
     });
@@ -316,22 +320,30 @@ describe("the page's hold of the opened lock", () => {
       await page.touchscreen.tap(keys[name].cx, keys[name].cy);
       await page.waitForTimeout(50);
     }
-    await screenWhen(page, lockOpened, "the opened lock", 5_000);
-    await page.waitForTimeout(2500);
+    await screenWhen(page, lockOpened, "the opened lock");
+    // The page has been told of the opening: the hold has begun.
+    await page.locator("#report").getByText("The lock is open").waitFor({ timeout: 30_000 });
+    await page.waitForTimeout(2000);
     assert.equal(await page.evaluate(() => window.bax.state), "running", "the opened lock was not held");
     assert.deepEqual(dials(await readScreen(page)), [1, 2, 3, 4]);
     if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-held.png` });
-    const view = await box(page, "#view");
-    await page.touchscreen.tap(view.x + view.width / 2, view.y + view.height / 2);
-    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 5_000 });
+    // A tap where the pad stood, which the report of the opening has taken.
+    const report = await box(page, "#report");
+    await page.touchscreen.tap(report.x + report.width / 2, report.y + report.height / 2);
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
+    // Play again has come up under the finger: the same tap is not taken
+    // for it.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.equal(await page.evaluate(() => window.bax.state), "ended", "the tap that answered also played again");
+    assert.equal(await page.getByRole("button", { name: "Play again" }).isVisible(), true);
     assert.deepEqual(problems, []);
     await context.close();
   });
 });
 
 describe("without touch", () => {
-  test("a desktop page shows no pad, even once clicked", { timeout: 30_000 }, async () => {
+  test("a desktop page shows no pad, even once clicked", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     assert.equal(await page.locator("#prompt").textContent(), "Press a key or click to start");
     await page.mouse.click(20, 20);
@@ -342,7 +354,7 @@ describe("without touch", () => {
     await context.close();
   });
 
-  test("a page that did not know of touch shows its pad once first touched", { timeout: 30_000 }, async () => {
+  test("a page that did not know of touch shows its pad once first touched", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", { hasTouch: true }, () => {
       // A screen that says nothing of its touch until it is touched.
       Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 0 });
@@ -360,4 +372,105 @@ describe("without touch", () => {
     assert.deepEqual(problems, []);
     await context.close();
   });
+});
+
+describe("the page's buttons with touch", { concurrency: true }, () => {
+  // [what, viewport width, height, device pixel ratio]
+  const devices = [
+    ["phone upright", 390, 844, 3],
+    ["phone on its side", 844, 390, 3],
+    ["phone on its side at ratio 2", 844, 390, 2],
+    ["small phone on its side", 740, 360, 3],
+    ["tablet upright", 820, 1180, 2],
+    ["tablet on its side", 1180, 820, 2],
+  ];
+  const tools = ["Full screen", "Screenshot", "How to play", "Options", "About"];
+  for (const [what, width, height, ratio] of devices) {
+    test(`${what}: every button at least 44 px high, its label whole, none alone on a row`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(width, height, ratio));
+      const measure = async (name) => {
+        const button = page.getByRole("button", { name, exact: true });
+        const where = await button.boundingBox();
+        const whole = await button.evaluate((element) => element.scrollWidth <= element.clientWidth && element.scrollHeight <= element.clientHeight);
+        return { ...where, whole };
+      };
+      const check = async (names) => {
+        const boxes = {};
+        for (const name of names) {
+          const where = await measure(name);
+          assert.ok(where.height >= 44, `${what}: ${name} is ${where.height} px high`);
+          assert.ok(where.whole, `${what}: ${name}'s label does not fit`);
+          assert.ok(where.x >= 0 && where.y >= 0 && where.x + where.width <= width && where.y + where.height <= height, `${what}: ${name} is off the page`);
+          boxes[name] = where;
+        }
+        return boxes;
+      };
+      await check(["Hide the help"]);
+      const boxes = await check(tools);
+      // Rows of buttons, by where they stand: two at least in each.
+      const rows = new Map();
+      for (const name of tools) {
+        const row = Math.round(boxes[name].y / 10);
+        rows.set(row, [...(rows.get(row) ?? []), name]);
+      }
+      for (const row of rows.values()) assert.ok(row.length >= 2, `${what}: ${row} alone on a row of ${JSON.stringify([...rows.values()])}`);
+      // None over the screen.
+      const view = await box(page, "#view");
+      for (const name of tools) assert.ok(!overlaps(boxes[name], view), `${what}: ${name} covers the screen`);
+      // In full screen, the button says so, and its longer label still fits.
+      await page.getByRole("button", { name: "Full screen", exact: true }).tap();
+      await page.waitForFunction(() => document.getElementById("fullscreen").textContent === "Leave full screen");
+      await check(["Leave full screen"]);
+      await page.getByRole("button", { name: "Leave full screen" }).tap();
+      await page.waitForFunction(() => document.getElementById("fullscreen").textContent === "Full screen");
+      // The end's Play again too.
+      await startByTap(page);
+      const keys = await padKeys(page);
+      for (const name of ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]) await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
+      const again = await check(["Play again"]);
+      assert.ok(!overlaps(again["Play again"], await box(page, "#view")), `${what}: Play again covers the screen`);
+      if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/buttons-${width}x${height}@${ratio}.png` });
+      // One tap plays again, straight into the next run.
+      await page.getByRole("button", { name: "Play again" }).tap();
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+      await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5 of the next run");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+describe("Feel the click", { concurrency: true }, () => {
+  // [what, the option, how the run starts, whether the clicks buzz]
+  const cases = [
+    ["on, the run started by a tap", "1", "tap", true],
+    ["off", "0", "tap", false],
+    ["on, the page never touched", "1", "key", false],
+  ];
+  for (const [what, option, start, buzzes] of cases) {
+    test(`${what}: the title's clicks ${buzzes ? "buzz" : "do not buzz"}`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "", touchDevice(390, 844, 3), (option) => {
+        localStorage.setItem("bax.feelClick", option);
+        window.buzzes = [];
+        Navigator.prototype.vibrate = (pattern) => (window.buzzes.push(pattern), true);
+      }, option);
+      if (start === "tap") await page.touchscreen.tap(195, 200);
+      else await page.keyboard.press("Space");
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+      // Every tone of the title's eight clicks has begun.
+      await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("tone ")).length >= 16, null, { timeout: 30_000 });
+      const clicks = (await page.evaluate(() => window.buzzes)).filter((pattern) => Array.isArray(pattern));
+      // A click's two tones are one buzz of two pulses; a busy page may see
+      // two clicks at once, and buzz once for both.
+      if (buzzes) {
+        assert.ok(clicks.length >= 1 && clicks.length <= 8, `${clicks.length} buzzes for eight clicks`);
+        for (const pattern of clicks) assert.deepEqual(pattern, [30, 40, 30]);
+      } else {
+        assert.deepEqual(clicks, []);
+      }
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 });
