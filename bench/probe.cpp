@@ -12,7 +12,10 @@
 //       whatever has the focus, INTERVAL_MS apart. For a key written +KEY it
 //       then reads the window's W x H region at (X, Y) until it changes:
 //       "key NS LATENCY_NS" (or "key NS timeout" after 2 s); for a plain KEY
-//       just "key NS".
+//       just "key NS". A KEY written pad:BUTTON (+pad:BUTTON) is the button
+//       of the benchmark's virtual controller (bench/virtual_controller.cpp)
+//       instead, as SDL names it ("dpup"), pressed and let go through the
+//       FIFO that BAX_BENCH_PAD names.
 //   probe grab WINDOW X Y W H
 //       Prints the region's distinct pixel values, in hex.
 //
@@ -131,18 +134,39 @@ int Keys(int argc, char* argv[]) {
     auto fakeKey = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
     if (fakeKey == nullptr) Die("libXtst.so.6 has no XTestFakeKeyEvent");
 
+    std::FILE* pad = nullptr;
     for (int i = 8; i < argc; ++i) {
         const bool watch = argv[i][0] == '+';
         const char* name = argv[i] + (watch ? 1 : 0);
-        const KeySym sym = XStringToKeysym(name);
-        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-        if (code == 0) Die("unknown key");
+        const bool button = std::strncmp(name, "pad:", 4) == 0;
+        KeyCode code = 0;
+        if (button) {
+            name += 4;
+            if (pad == nullptr) {
+                const char* path = std::getenv("BAX_BENCH_PAD");
+                if (path == nullptr || (pad = std::fopen(path, "w")) == nullptr)
+                    Die("BAX_BENCH_PAD names no FIFO to press the controller's buttons through");
+            }
+        } else {
+            const KeySym sym = XStringToKeysym(name);
+            code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+            if (code == 0) Die("unknown key");
+        }
+        // Presses or lets go of the key or the button.
+        const auto press = [&](bool down) {
+            if (button) {
+                std::fprintf(pad, "%s %d\n", name, down ? 1 : 0);
+                std::fflush(pad);
+            } else {
+                fakeKey(display, code, down ? True : False, CurrentTime);
+                XFlush(display);
+            }
+        };
         const std::vector<unsigned long> before =
             watch ? Grab(display, window, x, y, w, h) : std::vector<unsigned long>{};
 
         const long long sent = NowNs();
-        fakeKey(display, code, True, CurrentTime);
-        XFlush(display);
+        press(true);
         std::string result = "";
         if (watch) {
             result = " timeout";
@@ -154,13 +178,13 @@ int Keys(int argc, char* argv[]) {
                 }
             }
         }
-        fakeKey(display, code, False, CurrentTime);
-        XFlush(display);
+        press(false);
         std::printf("key %lld%s\n", sent, result.c_str());
         std::fflush(stdout);
         const long long next = sent + interval;
         if (next > NowNs()) SleepNs(next - NowNs());
     }
+    if (pad != nullptr) std::fclose(pad);
     XCloseDisplay(display);
     return 0;
 }

@@ -5,10 +5,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <optional>
 
 namespace bax {
 namespace {
+
+// A controller's change reaches the game within a 60th of a second.
+constexpr std::chrono::microseconds kReadInterval{16667};
 
 std::optional<Direction> PadDirection(Uint8 button) {
     switch (button) {
@@ -25,16 +29,62 @@ std::optional<Direction> PadDirection(Uint8 button) {
 void Controllers::Open() {
     if (tried_) return;
     tried_ = true;
+    // A controller tells nothing by itself and must be read. Left to SDL,
+    // its wait for events would read them every millisecond while one is
+    // plugged in. Read by a thread of our own instead, sixty times a second,
+    // SDL's wait sleeps on the window system until something comes, the
+    // reader's events included (SDL wakes a wait for an event another thread
+    // pushes): a wake of the host's thread would cost several rounds with the
+    // X server each time, and the reader's costs none.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (initialised_) reader_ = std::thread([this] { Read(); });
+}
+
+void Controllers::Look() {
+    if (initialised_) SDL_GameControllerUpdate();
+}
+
+void Controllers::Read() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // With none open, the host's own looks find one plugged in.
+        wake_.wait(lock, [this] { return reading_ || stopping_; });
+        if (wake_.wait_for(lock, kReadInterval, [this] { return stopping_; })) return;
+        // SDL's joystick calls lock the joysticks themselves.
+        lock.unlock();
+        SDL_GameControllerUpdate();
+        lock.lock();
+    }
+}
+
+void Controllers::Plugged(bool any) {
+    {
+        const std::lock_guard lock(mutex_);
+        reading_ = any;
+    }
+    wake_.notify_all();
 }
 
 void Controllers::Close() {
+    if (reader_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        reader_.join();
+    }
+    reading_ = false;
+    stopping_ = false;
     for (const auto& [instance, controller] : open_) {
         SDL_GameControllerClose(controller);
         controls_.Forget(static_cast<HeldKeys::Holder>(instance));
     }
     open_.clear();
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // SDL reads joysticks itself again for whatever else uses it.
+    if (tried_) SDL_ResetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS);
     initialised_ = false;
     tried_ = false;
 }
@@ -49,6 +99,7 @@ void Controllers::HandleEvent(const SDL_Event& event) {
             // SDL may announce a controller twice (once at start, once as it
             // is found): the second open only adds a reference.
             if (!open_.emplace(instance, controller).second) SDL_GameControllerClose(controller);
+            Plugged(true);
             return;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
@@ -57,6 +108,7 @@ void Controllers::HandleEvent(const SDL_Event& event) {
             SDL_GameControllerClose(found->second);
             open_.erase(found);
             controls_.Forget(static_cast<HeldKeys::Holder>(event.cdevice.which));
+            Plugged(!open_.empty());
             return;
         }
         case SDL_CONTROLLERBUTTONDOWN:

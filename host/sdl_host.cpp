@@ -21,7 +21,6 @@ namespace bax {
 namespace {
 
 constexpr double kLookInterval = 0.1;  // seconds
-constexpr int kControllerLook = 5;     // milliseconds
 
 // The first line of `text` without its line end; empty when there is none.
 std::string FirstLine(const std::string& text) {
@@ -224,8 +223,18 @@ void SdlHost::TakeInput() {
     // moment ago with nothing, there is nothing to look at yet: SDL's sleep
     // still sees whatever arrives. A full look at least every tenth of a
     // second all the same, so that nothing lies unseen for long.
-    if (!quiet_ || Now() - lastLook_ >= kLookInterval) HandleEvents();
+    const bool controllersSaid = LookAtControllers();
+    if (!quiet_ || controllersSaid || Now() - lastLook_ >= kLookInterval) HandleEvents();
     quiet_ = false;
+}
+
+bool SdlHost::LookAtControllers() {
+    // The controllers are read here too, beside their own reader, at every
+    // look for input (it costs little beside the X server's round): the core
+    // gives a held direction's repeat only after a look, so a direction let
+    // go is always seen before a repeat it would no longer have.
+    controllers_.Look();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
 double SdlHost::Tend(double) {
@@ -237,32 +246,21 @@ double SdlHost::Tend(double) {
 }
 
 void SdlHost::Sleep(double until, bool) {
+    // SDL's wait sleeps until the window system or the controllers' reader
+    // has something, a controller plugged in or not.
     SDL_Event event;
-    if (WaitForEvent(event, MillisecondsTo(until, Now()))) {
-        // The rest of the queue is taken in too.
-        HandleEvent(event);
+    const bool woken = SDL_WaitEventTimeout(&event, MillisecondsTo(until, Now())) != 0;
+    if (woken) HandleEvent(event);
+    // The rest of the queue is taken in too, with what the controllers say.
+    const bool controllersSaid = LookAtControllers();
+    if (woken || controllersSaid)
         HandleEvents();
-    } else {
+    else
         quiet_ = true;
-    }
-}
-
-bool SdlHost::WaitForEvent(SDL_Event& event, int ms) {
-    // SDL's own wait looks at a plugged-in controller a thousand times a
-    // second, as a controller tells nothing by itself; with one there the
-    // host looks every few milliseconds instead, and the processor sleeps
-    // in between.
-    if (controllers_.Count() == 0) return SDL_WaitEventTimeout(&event, ms) != 0;
-    const Uint32 start = SDL_GetTicks();
-    for (;;) {
-        if (SDL_PollEvent(&event) != 0) return true;
-        const int left = ms - static_cast<int>(SDL_GetTicks() - start);
-        if (left <= 0) return false;
-        SDL_Delay(static_cast<Uint32>(std::min(left, kControllerLook)));
-    }
 }
 
 void SdlHost::DropWaitingPresses() {
+    controllers_.Look();
     SDL_PumpEvents();
     for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN,
                               SDL_CONTROLLERBUTTONDOWN})

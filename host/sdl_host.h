@@ -63,8 +63,8 @@ private:
     void HandleEvent(const SDL_Event& event);
     void HandleKey(const SDL_Event& event);
     void HandleWindowEvent(const SDL_Event& event);
-    // Waits up to `ms` for the next event; false when none came.
-    bool WaitForEvent(SDL_Event& event, int ms);
+    // Reads the controllers; whether events now wait in SDL's queue.
+    bool LookAtControllers();
 
     void ToggleFullScreen();
     void ReadRefreshRate();

@@ -11,6 +11,7 @@
 #include "host/core/host_core.h"
 #include "host/sdl_host.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "support/system.h"
 
 #include <SDL.h>
@@ -99,7 +100,8 @@ private:
     std::map<bax::HeldKeys::Holder, int> holders_;
 };
 
-// The controllers of a host, fed from SDL's event queue as the host's wait feeds them.
+// The controllers of a host, read and fed from SDL's event queue as the
+// host's wait reads and feeds them.
 struct Fixture {
     Recording recording;
     bax::Controllers controllers{recording};
@@ -107,6 +109,7 @@ struct Fixture {
     Fixture() { controllers.Open(); }
 
     std::vector<std::string> Pump() {
+        controllers.Look();
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) controllers.HandleEvent(event);
         return recording.Take();
@@ -207,6 +210,55 @@ TEST(Controllers, TwoControllersComeAndGoEachItsOwnHolder) {
     Said closed = fixture.recording.Take();
     std::sort(closed.begin(), closed.end());
     EXPECT_EQ(closed, (Said{"forget 1", "forget 3"}));
+}
+
+TEST(Controllers, LeaveSdlsOwnReadingOffWhileOpenAndGiveItBackOnClose) {
+    // Left on, SDL's wait for events would read a plugged-in controller a
+    // thousand times a second.
+    const Environment unset{{"SDL_AUTO_UPDATE_JOYSTICKS", nullptr}};
+    Recording recording;
+    bax::Controllers controllers{recording};
+    controllers.Open();
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE));
+    // With none ever plugged in, the reader sleeps (given a moment to get
+    // there), and the close ends it all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    controllers.Close();
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE));
+}
+
+// Whether a press of `button` reaches SDL's queue within ten seconds with
+// nobody looking: SDL_HasEvent neither pumps SDL's events nor reads a
+// controller, so what arrives comes from the controllers' own reader.
+bool ReadWithNobodyLooking(VirtualController& pad, SDL_GameControllerButton button) {
+    pad.Button(button, true);
+    for (int i = 0; i < 1000; ++i) {
+        if (SDL_HasEvent(SDL_CONTROLLERBUTTONDOWN) == SDL_TRUE) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(Controllers, APressIsReadWithNobodyLookingWhilePluggedIn) {
+    Fixture fixture;
+    {
+        VirtualController first("first");
+        ASSERT_TRUE(first.Plugged()) << SDL_GetError();
+        fixture.Pump();
+        ASSERT_EQ(fixture.controllers.Count(), 1);
+        EXPECT_TRUE(ReadWithNobodyLooking(first, SDL_CONTROLLER_BUTTON_DPAD_UP));
+        EXPECT_EQ(fixture.Pump(), Said{"up down 1"});
+    }
+    fixture.Pump();
+    ASSERT_EQ(fixture.controllers.Count(), 0);
+    // The reader, with none left, goes to sleep (given a moment to get
+    // there), and wakes for the next one plugged in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    VirtualController second("second");
+    fixture.Pump();
+    ASSERT_EQ(fixture.controllers.Count(), 1);
+    EXPECT_TRUE(ReadWithNobodyLooking(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+    EXPECT_EQ(fixture.Pump(), Said{"down down 2"});
 }
 
 // The real host, in a process of its own with an invisible window and no
@@ -325,9 +377,9 @@ TEST(ControllersDeathTest, AHeldOpenedLockWaitsForAControllersButton) {
     EXPECT_EXIT(PlayByControllers(true), testing::ExitedWithCode(0), "");
 }
 
-// With a controller plugged in, the host looks at SDL's queue every few
-// milliseconds instead of sleeping in SDL's own wait: a wait with nothing
-// coming still ends when it is due, or the game's pace would stop.
+// With a controller plugged in, SDL's wait sleeps on the window system and
+// the controllers are read beside it: a wait with nothing coming still ends
+// when it is due, or the game's pace would stop.
 void WaitWithAControllerPluggedIn() {
     SetVariable("SDL_VIDEODRIVER", "offscreen");
     SetVariable("SDL_AUDIODRIVER", "dummy");
@@ -349,6 +401,84 @@ void WaitWithAControllerPluggedIn() {
 TEST(ControllersDeathTest, AWaitEndsWhenDueWithAControllerPluggedIn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(WaitWithAControllerPluggedIn(), testing::ExitedWithCode(0), "");
+}
+
+// SDL no longer reads the controllers in its own wait; a press that comes
+// while the host sleeps there must still reach the game, as a key does, and
+// end the wait long before it is due (status 3 when it never does, 5 when
+// the wait ended without the key).
+void PressWhileTheHostSleeps() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    }).detach();
+    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
+    host.Wait(host.Now() + 0.05);
+    static VirtualController pad;
+    if (!pad.Plugged()) std::_Exit(4);
+    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host.Wait(host.Now() + 0.01);
+    // Pressed once the host has gone to sleep, as far as a busy machine
+    // lets a test tell; pressed earlier, the wait's first look takes it.
+    static std::atomic<bool> waiting{false};
+    std::thread([] {
+        while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    }).detach();
+    waiting = true;
+    host.Wait(host.Now() + 3600);
+    std::_Exit(pc98::KeysWaiting() == 1 ? 0 : 5);
+}
+
+TEST(ControllersDeathTest, APressWhileTheHostSleepsReachesTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PressWhileTheHostSleeps(), testing::ExitedWithCode(0), "");
+}
+
+// SDL reads a joystick only when asked to: with no controller plugged in,
+// the host's own looks for input read them, and so find a controller
+// plugged in (SDL's virtual ones announce themselves; a real one is found
+// by a read). The test's joystick, which no controller mapping fits, the
+// host leaves unopened, and the controllers' reader sleeps (status 3 when
+// its button is never read, 6 when the host took it for a controller).
+std::atomic<bool> joystickPressed{false};
+
+int SDLCALL SeeJoystickPress(void*, SDL_Event* event) {
+    if (event->type == SDL_JOYBUTTONDOWN) joystickPressed = true;
+    return 1;
+}
+
+void JoystickReadByTheHostsLooks() {
+    SetVariable("SDL_VIDEODRIVER", "offscreen");
+    SetVariable("SDL_AUDIODRIVER", "dummy");
+    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    }).detach();
+    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
+    host.Wait(host.Now() + 0.05);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.nbuttons = 1;
+    desc.name = "bax test joystick";
+    SDL_Joystick* joystick = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
+    if (joystick == nullptr) std::_Exit(4);
+    for (int i = 0; i < 5; ++i) host.Wait(host.Now() + 0.01);
+    if (SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(joystick)) != nullptr) std::_Exit(6);
+    SDL_AddEventWatch(SeeJoystickPress, nullptr);
+    SDL_JoystickSetVirtualButton(joystick, 0, 1);
+    while (!joystickPressed) host.Wait(host.Now() + 0.05);
+    std::_Exit(0);
+}
+
+TEST(ControllersDeathTest, TheHostsLooksReadTheJoysticksWithNoControllerPluggedIn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(JoystickReadByTheHostsLooks(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
