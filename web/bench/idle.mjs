@@ -4,11 +4,13 @@
 //
 //   web/build.sh && node web/bench/idle.mjs [PAGE_DIR] [SECONDS]
 //
-// Four pages, each alone in a browser of its own (headless Debian
+// Five pages, each alone in a browser of its own (headless Debian
 // Chromium, as the tests run it), 1300 x 860 CSS pixels:
 //   empty          a page with the same canvas, 1280 x 800, drawn once
 //   empty + sound  the same with a running AudioContext and a silent
 //                  AudioWorklet, as any page that can sound has
+//   empty + look   the empty page asking for the gamepads every 15 ms,
+//                  which is all a page must do to see a controller
 //   bax            the game with no command line, started by a key and
 //                  waited for until its dials show, then left alone
 //   bax + pad      the same with a controller plugged in: a stand-in for
@@ -32,7 +34,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const pageDir = process.argv[2] ?? process.env.BAX_PAGE_DIR ?? join(here, "..", "..", "build-web", "page");
 const seconds = Number(process.argv[3] ?? 10);
 
-const emptyPage = (sound) => `<!DOCTYPE html>
+const emptyPage = (sound, timer) => `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>empty</title></head>
 <body style="margin:0;background:#000;display:flex;align-items:center;justify-content:center;height:100vh">
 <canvas id="view" width="1280" height="800" style="width:1280px;height:800px"></canvas>
@@ -40,6 +42,7 @@ const emptyPage = (sound) => `<!DOCTYPE html>
 const c = document.getElementById("view").getContext("2d", { alpha: false });
 c.fillStyle = "#888"; c.fillRect(400, 200, 480, 400);
 window.ready = ${sound ? "false" : "true"};
+${timer ? "setInterval(() => navigator.getGamepads(), 15);" : ""}
 ${sound ? `addEventListener("keydown", async () => {
   const audio = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
   const code = "registerProcessor('quiet', class extends AudioWorkletProcessor { process() { return true; } });";
@@ -150,7 +153,7 @@ async function measure(name, url, ready, setUp = null) {
 const server = await servePage(pageDir);
 const extra = createServer((request, response) => {
   response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-  response.end(emptyPage(request.url.includes("sound")));
+  response.end(emptyPage(request.url.includes("sound"), request.url.includes("timer")));
 });
 await new Promise((resolve) => extra.listen(0, "127.0.0.1", resolve));
 const extraUrl = `http://127.0.0.1:${extra.address().port}/`;
@@ -158,6 +161,9 @@ const extraUrl = `http://127.0.0.1:${extra.address().port}/`;
 const results = [
   await measure("empty", extraUrl, (page) => page.waitForFunction(() => window.ready)),
   await measure("empty + sound", extraUrl + "sound", (page) => page.waitForFunction(() => window.ready)),
+  // What looking at a controller every 15 ms costs by itself: the floor of
+  // any page that must take a d-pad press within a 60th of a second.
+  await measure("empty + look", extraUrl + "timer", (page) => page.waitForFunction(() => window.ready)),
   // The dials are up once the title and its clicks are over.
   await measure("bax", server.url + "index.html", (page) =>
     screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials", 30_000)),
