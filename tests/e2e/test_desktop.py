@@ -208,10 +208,12 @@ class SettingsFileTest(unittest.TestCase):
 
 
 class OptionsTest(unittest.TestCase):
-    def run_alone(self, arguments, stdout=subprocess.PIPE):
+    def run_alone(self, arguments, stdout=subprocess.PIPE, env=None):
         # No display at all: a window would not open, and status 2 would say so.
+        extra = env or {}
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith(("BAX_", "SDL_"))}
+        env.update(extra)
         # A settings folder that is surely not there: in a folder of the test's own.
         self.config = os.path.join(folder(self), "missing", "config")
         env["XDG_CONFIG_HOME"] = self.config
@@ -238,6 +240,25 @@ class OptionsTest(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stderr.decode(),
                          "bax: cannot write to standard output (No space left on device)\n")
+
+    def test_the_trace_is_made_for_a_game_and_for_nothing_else(self):
+        # --help and --version leave a trace file alone; a trace that cannot
+        # be made is one line, and the game goes on (here to its missing
+        # display, which is the run's next line).
+        trace = os.path.join(folder(self), "trace")
+        with open(trace, "w") as f:
+            f.write("left alone\n")
+        for arguments in (["--help"], ["--version"]):
+            done = self.run_alone(arguments, env={"BAX_TRACE": trace})
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            with open(trace) as f:
+                self.assertEqual(f.read(), "left alone\n", arguments)
+        missing = os.path.join(folder(self), "missing", "trace")
+        done = self.run_alone(["1234"], env={"BAX_TRACE": missing})
+        lines = done.stderr.decode().splitlines()
+        self.assertEqual(done.returncode, 2, lines)
+        self.assertEqual(lines[0], f'bax: BAX_TRACE="{missing}" cannot be written; no trace')
+        self.assertTrue(lines[1].startswith("bax: no display could be opened"), lines)
 
     def test_every_other_command_line_is_a_combination(self):
         cases = [["--h"], ["--", "help"], ["--help", "1"], ["--version", "--help"], ["--HELP"],

@@ -66,6 +66,7 @@ class SpokenDialsTest(unittest.TestCase):
             server.wait_for(lambda s: s.texts_said()[-1:] == [str(digits[1])], WAIT, "the second key's words")
             # The words of a key that opened the lock by chance end in Open.
             said = server.texts()
+            cancels = server.cancels()
             sounds = bax.trace_times("sound")
             offset = wall_from_monotonic()
             bax.request_close()
@@ -75,12 +76,17 @@ class SpokenDialsTest(unittest.TestCase):
         if "Open" in texts:
             self.skipTest("the random lock opened on the way round")
         self.assertEqual(texts[:len(expected)], expected)
-        # The first Down's words were cut or never came; the second's came whole.
+        # The first Down's words were cut short by the second key, or never
+        # came; the second's came. (The test's server plays at once into a
+        # file, so a word as short as a digit may be over before the cut:
+        # the cut is the cancel bax sent between the two.)
         self.assertIn(texts[len(expected):], ([str((digits[1] + 1) % 10), str(digits[1])], [str(digits[1])]))
         if len(texts) > len(expected) + 1:
-            self.assertIn(said[len(expected)].outcome, ("cut", "dropped"))
+            first, second = said[len(expected)], said[len(expected) + 1]
+            self.assertTrue(any(first.queued <= cancel <= second.queued for cancel in cancels),
+                            f"no cut between {first.text!r} and {second.text!r}")
         # Each text queued before the next came is cancelled by the next key.
-        self.assertGreaterEqual(len(server.cancels()), len(expected) - 1)
+        self.assertGreaterEqual(len(cancels), len(expected) - 1)
 
         # None began while a click sounded, and some turn clicked.
         clicks = [offset + start for start in sounds]
