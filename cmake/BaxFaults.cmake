@@ -45,7 +45,8 @@ endif()
 
 if(BAX_TESTS)
   # The picture buffer refused: a test program with its own operator new.
-  add_executable(bax_memory_tests tests/memory/out_of_memory_test.cpp tests/support/test_host.cpp)
+  add_executable(bax_memory_tests tests/memory/out_of_memory_test.cpp tests/support/test_host.cpp
+                                  tests/support/refused_allocation.cpp)
   target_link_libraries(bax_memory_tests PRIVATE bax_game GTest::gtest_main)
   target_include_directories(bax_memory_tests PRIVATE tests)
   gtest_discover_tests(bax_memory_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS faults)

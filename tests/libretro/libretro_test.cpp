@@ -6,6 +6,7 @@
 #include "test_frontend.h"
 
 #include "host/png_image.h"
+#include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +21,8 @@
 #include <string>
 #include <vector>
 
-// The one request the next allocation of this size is refused, for a
-// machine whose memory is full; the core, loaded into this program, takes
-// its operator new from here.
-namespace {
-std::size_t refused = 0;
-void* Allocate(std::size_t size) {
-    if (size != 0 && size == refused) {
-        refused = 0;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The core, loaded into this program, takes its operator new from
+// support/refused_allocation.cpp, which can refuse the title's picture buffer.
 
 namespace {
 
@@ -478,12 +461,12 @@ TEST(LibretroCore, ARunWithMoreInputThanAStateHoldsSaysSo) {
 
 TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
     // No memory for the title's picture buffer, 3983 32-bit values.
-    refused = 3983 * sizeof(std::int32_t);
+    RefuseNextAllocation(3983 * sizeof(std::int32_t));
     testing::internal::CaptureStderr();
     TestFrontend front;
     front.Run(5);
     const std::string said = testing::internal::GetCapturedStderr();
-    refused = 0;
+    RefuseNextAllocation(0);
     EXPECT_TRUE(front.shutdown);
     EXPECT_EQ(front.shutdownFrame, 1) << "in the first frame, whose picture the title was to be";
     EXPECT_EQ(front.messages, std::vector<std::string>{"メモリが足りません(ERR=7)"});

@@ -12,33 +12,10 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/tones.h"
+#include "support/refused_allocation.h"
 #include "support/test_host.h"
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-// The size of the one request to refuse; 0 refuses none.
-std::atomic<std::size_t> refused{0};
-
-void* Allocate(std::size_t size) {
-    std::size_t wanted = size;
-    if (size != 0 && refused.compare_exchange_strong(wanted, 0)) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -47,7 +24,7 @@ const std::string kReport = "メモリが足りません(ERR=7)\n";
 
 TEST(OutOfMemory, TheRefusalHitsOnlyTheSizeAskedForAndOnlyOnce) {
     // Called by name, as a new-expression may be optimised away.
-    refused = kPictureBytes;
+    RefuseNextAllocation(kPictureBytes);
     EXPECT_NO_THROW(::operator delete(::operator new(kPictureBytes - 1)));
     EXPECT_THROW(::operator delete(::operator new(kPictureBytes)), std::bad_alloc);
     EXPECT_NO_THROW(::operator delete(::operator new(kPictureBytes)));
@@ -66,10 +43,10 @@ TEST(OutOfMemory, NoRoomForThePictureEndsTheRunWithTheReport) {
         TestHost host;
         host.script = {pc98::kKeyDown};
         testing::internal::CaptureStderr();
-        refused = kPictureBytes;
+        RefuseNextAllocation(kPictureBytes);
         const int status = RunUntilEnd([&] { RunProgram(c.arguments); });
-        const bool hit = refused == 0;
-        refused = 0;
+        const bool hit = RefusalMade();
+        RefuseNextAllocation(0);
         const std::string report = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(hit) << "the picture buffer was never asked for";
         EXPECT_EQ(status, pc98::kErrorStatus);
