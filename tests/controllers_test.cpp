@@ -377,23 +377,36 @@ TEST(ControllersDeathTest, AHeldOpenedLockWaitsForAControllersButton) {
     EXPECT_EXIT(PlayByControllers(true), testing::ExitedWithCode(0), "");
 }
 
-// With a controller plugged in, SDL's wait sleeps on the window system and
-// the controllers are read beside it: a wait with nothing coming still ends
-// when it is due, or the game's pace would stop.
-void WaitWithAControllerPluggedIn() {
+// The real host on an invisible display, in a death test's process, which
+// leaves with status 3 should the test hang; it has shown its first frame,
+// and so taken up controllers.
+bax::HostCore& ShownHost() {
     SetVariable("SDL_VIDEODRIVER", "offscreen");
     SetVariable("SDL_AUDIODRIVER", "dummy");
+    // No window of an invisible display has the keyboard's focus.
     SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         std::_Exit(3);
     }).detach();
     bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
-    // The first frame shown, the host takes up controllers.
     host.Wait(host.Now() + 0.05);
+    return host;
+}
+
+// Waits until the host has opened the controller just plugged in.
+void WaitUntilOpenedBy(bax::HostCore& host, const VirtualController& pad) {
+    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host.Wait(host.Now() + 0.01);
+}
+
+// With a controller plugged in, SDL's wait sleeps on the window system and
+// the controllers are read beside it: a wait with nothing coming still ends
+// when it is due, or the game's pace would stop.
+void WaitWithAControllerPluggedIn() {
+    bax::HostCore& host = ShownHost();
     VirtualController pad;
     if (!pad.Plugged()) std::_Exit(4);
-    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host.Wait(host.Now() + 0.01);
+    WaitUntilOpenedBy(host, pad);
     for (int i = 0; i < 3; ++i) host.Wait(host.Now() + 0.1);
     std::_Exit(0);
 }
@@ -408,18 +421,10 @@ TEST(ControllersDeathTest, AWaitEndsWhenDueWithAControllerPluggedIn) {
 // end the wait long before it is due (status 3 when it never does, 5 when
 // the wait ended without the key).
 void PressWhileTheHostSleeps() {
-    SetVariable("SDL_VIDEODRIVER", "offscreen");
-    SetVariable("SDL_AUDIODRIVER", "dummy");
-    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(30));
-        std::_Exit(3);
-    }).detach();
-    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
-    host.Wait(host.Now() + 0.05);
+    bax::HostCore& host = ShownHost();
     static VirtualController pad;
     if (!pad.Plugged()) std::_Exit(4);
-    while (SDL_GameControllerFromInstanceID(pad.Instance()) == nullptr) host.Wait(host.Now() + 0.01);
+    WaitUntilOpenedBy(host, pad);
     // Pressed once the host has gone to sleep, as far as a busy machine
     // lets a test tell; pressed earlier, the wait's first look takes it.
     static std::atomic<bool> waiting{false};
@@ -452,15 +457,7 @@ int SDLCALL SeeJoystickPress(void*, SDL_Event* event) {
 }
 
 void JoystickReadByTheHostsLooks() {
-    SetVariable("SDL_VIDEODRIVER", "offscreen");
-    SetVariable("SDL_AUDIODRIVER", "dummy");
-    SetVariable("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(30));
-        std::_Exit(3);
-    }).detach();
-    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
-    host.Wait(host.Now() + 0.05);
+    bax::HostCore& host = ShownHost();
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
