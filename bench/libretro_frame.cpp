@@ -3,8 +3,8 @@
 // frontend's thread over one retro_run, as a frontend of its own loads and
 // plays the core (the combination 1234, no sound device, no window), while
 // the player thinks (the dial loop left alone) and while the opening runs,
-// and what loading a save state of a long run costs. Prints figures; judges
-// nothing.
+// and what saving and loading a state costs after long runs of each kind,
+// alone and before every frame. Prints figures; judges nothing.
 //
 //   bax_libretro_bench [CORE]      (the build's bax_libretro.so by default)
 
@@ -148,15 +148,67 @@ int main(int argc, char* argv[]) {
     Print("the player thinks (dial loop idle)", idle);
     Print("the opening (last turn to the end)", opening);
 
-    // A save state of a run of ten minutes of thinking: loading it plays them again.
-    reset();
-    Frames(run, 10 * 60 * 60);
+    // Save states: a save and a load after a run of each kind, each the
+    // median of several, and then the cost of a frame with a save and a
+    // load before it, as run-ahead and rewind do, beside the frame alone.
     std::vector<std::uint8_t> state(size());
-    if (save(state.data(), state.size())) {
-        const double start = ThreadSeconds();
-        load(state.data(), state.size());
-        std::printf("loading a save state of a 10-minute run: %.1f ms\n", (ThreadSeconds() - start) * 1e3);
-    }
+    const auto saveAndLoad = [&](const char* what) {
+        std::vector<double> saves, loads;
+        for (int i = 0; i < 9; ++i) {
+            double start = ThreadSeconds();
+            const bool saved = save(state.data(), state.size());
+            saves.push_back((ThreadSeconds() - start) * 1e3);
+            start = ThreadSeconds();
+            const bool loaded = saved && load(state.data(), state.size());
+            loads.push_back((ThreadSeconds() - start) * 1e3);
+            if (!loaded) {
+                std::printf("%-52s the state could not be %s\n", what, saved ? "loaded" : "saved");
+                return;
+            }
+        }
+        std::sort(saves.begin(), saves.end());
+        std::sort(loads.begin(), loads.end());
+        std::printf("%-52s save %6.3f ms  load %6.3f ms  (medians of 9; %zu bytes)\n", what, saves[4], loads[4],
+                    state.size());
+        std::vector<double> alone = Frames(run, 600), both;
+        for (int i = 0; i < 600; ++i) {
+            const double start = ThreadSeconds();
+            save(state.data(), state.size());
+            load(state.data(), state.size());
+            run();
+            both.push_back((ThreadSeconds() - start) * 1e6);
+        }
+        Print("  then a frame alone", alone);
+        Print("  then a save, a load and a frame", both);
+    };
+    const auto play = [&](int frames, auto buttonsAt) {
+        for (int frame = 0; frame < frames; ++frame) {
+            buttons = buttonsAt(frame);
+            run();
+        }
+        buttons = 0;
+    };
+    constexpr int kMinute = 60 * 60;
+    const auto bit = [](unsigned button) { return static_cast<std::uint16_t>(1u << button); };
+    // A direction pressed every frame: up and right by turns, each frame a new press.
+    reset();
+    play(10 * kMinute, [&](int frame) { return bit(frame % 2 == 0 ? RETRO_DEVICE_ID_JOYPAD_UP : RETRO_DEVICE_ID_JOYPAD_RIGHT); });
+    saveAndLoad("after 10 minutes of a direction every frame");
+    // A player's session: a tap of a direction each second.
+    constexpr unsigned kTaps[] = {RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_UP,
+                                  RETRO_DEVICE_ID_JOYPAD_LEFT, RETRO_DEVICE_ID_JOYPAD_DOWN};
+    const auto tapASecond = [&](int frame) -> std::uint16_t {
+        return frame % 60 < 2 ? bit(kTaps[(frame / 60) % std::size(kTaps)]) : 0;
+    };
+    reset();
+    play(10 * kMinute, tapASecond);
+    saveAndLoad("after a 10-minute session, a tap a second");
+    reset();
+    play(60 * kMinute, tapASecond);
+    saveAndLoad("after an hour's session, a tap a second");
+    reset();
+    play(10 * kMinute, [](int) -> std::uint16_t { return 0; });
+    saveAndLoad("after 10 minutes of thinking");
     core.Get<void (*)()>("retro_unload_game")();
     core.Get<void (*)()>("retro_deinit")();
     dlclose(core.library);

@@ -62,6 +62,39 @@ if(NOT (BAX_SANITIZE OR BAX_FUZZ))
 endif()
 set_property(TARGET bax_libretro APPEND PROPERTY LINK_DEPENDS "${BAX_LIBRETRO_EXPORTS}")
 
+# The hash of every file of the folders that play a run (the game, the
+# machine, the host core and the core), which a save state carries.
+set(bax_hashed_dirs "${CMAKE_SOURCE_DIR}/host/libretro")
+foreach(library IN ITEMS bax_platform bax_game bax_core)
+  get_target_property(bax_sources ${library} SOURCES)
+  foreach(source IN LISTS bax_sources)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+    get_filename_component(folder "${source}" DIRECTORY)
+    string(FIND "${folder}" "${CMAKE_SOURCE_DIR}/" inside)
+    string(FIND "${folder}" "${CMAKE_BINARY_DIR}" made)
+    if(inside EQUAL 0 AND NOT made EQUAL 0)
+      list(APPEND bax_hashed_dirs "${folder}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES bax_hashed_dirs)
+set(bax_hashed "")
+foreach(folder IN LISTS bax_hashed_dirs)
+  file(GLOB bax_files CONFIGURE_DEPENDS "${folder}/*.h" "${folder}/*.cpp")
+  list(APPEND bax_hashed ${bax_files})
+endforeach()
+list(SORT bax_hashed)
+set(BAX_CODE_HASH_HEADER "${CMAKE_BINARY_DIR}/generated/bax_code_hash.h")
+add_custom_command(
+  OUTPUT "${BAX_CODE_HASH_HEADER}"
+  COMMAND "${CMAKE_COMMAND}" "-DOUT=${BAX_CODE_HASH_HEADER}" "-DFILES=${bax_hashed}"
+          -P "${CMAKE_SOURCE_DIR}/cmake/BaxCodeHash.cmake"
+  DEPENDS ${bax_hashed} "${CMAKE_SOURCE_DIR}/cmake/BaxCodeHash.cmake"
+  COMMENT "Hashing the code a save state plays"
+  VERBATIM)
+target_sources(bax_libretro PRIVATE "${BAX_CODE_HASH_HEADER}")
+target_include_directories(bax_libretro PRIVATE "${CMAKE_BINARY_DIR}/generated")
+
 configure_file(dist/bax_libretro.info.in "${CMAKE_BINARY_DIR}/bax_libretro.info" @ONLY)
 
 # Debian's RetroArch looks in /usr/lib/<multiarch>/libretro, which

@@ -3,11 +3,14 @@
 #include "platform/data.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/machine_state.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/tones.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +41,40 @@ void ResetMachine() {
     RestoreData({});
     SetCommandLine({});
     ForgetPace();
+}
+
+void SaveMachine(MachineState& state) {
+    state.screen = TheScreen();
+    state.keyboard = SavedKeyboard();
+    TheBeeper().Save(state.beeper);
+    state.tones = SavedToneSettings();
+    state.random = RandomState();
+    state.pace = SavedPace();
+}
+
+void RestoreMachine(const MachineState& state) {
+    TheScreen() = state.screen;
+    RestoreKeyboard(state.keyboard);
+    TheBeeper().Restore(state.beeper);
+    RestoreToneSettings(state.tones);
+    SetRandomState(state.random);
+    RestorePace(state.pace);
+}
+
+bool ValidMachine(const MachineState& state) {
+    const Screen& screen = state.screen;
+    if (std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint8_t p) { return p > 15; })) return false;
+    for (const Cell& cell : screen.cells)
+        if (cell.colour > 31 || cell.kind > CellKind::Right) return false;
+    // The cursor stands in the window; column 81 waits to wrap.
+    if (screen.row < 1 || screen.row > kWindowRows || screen.column < 1 || screen.column > kColumns + 1) return false;
+    if (screen.textColour < 0 || screen.textColour > 31) return false;
+    for (const std::string& key : state.keyboard.waiting)
+        if (key.empty() || key.size() > 2) return false;
+    if (!std::isfinite(state.keyboard.quietSince)) return false;
+    if (!Beeper::Valid(state.beeper) || !ValidToneSettings(state.tones)) return false;
+    if (state.random > 0xFFFFFF) return false;
+    return std::isfinite(state.pace.mark);
 }
 
 }  // namespace pc98

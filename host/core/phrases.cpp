@@ -2,6 +2,10 @@
 #include "host/core/phrases.h"
 
 #include "host/core/game_view.h"
+#include "host/core/run_state.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace bax {
 
@@ -28,6 +32,18 @@ std::string Phrase(std::string_view text, const DialsView& dials) {
         text.remove_prefix(close + 1);
     }
     return said;
+}
+
+std::string SummaryText(const RunSummary& summary) {
+    char time[32];
+    if (summary.seconds < 60) {
+        std::snprintf(time, sizeof time, "%.1f s", summary.seconds);
+    } else {
+        const double minutes = std::floor(summary.seconds / 60);
+        std::snprintf(time, sizeof time, "%.0f min %.0f s", minutes, std::floor(summary.seconds - 60 * minutes));
+    }
+    return "The lock is open: " + std::to_string(summary.turns) + (summary.turns == 1 ? " turn" : " turns") +
+           " in " + time + ".";
 }
 
 }  // namespace bax

@@ -26,8 +26,13 @@ inline constexpr Phrases kEnglish{
 };
 
 struct DialsView;
+struct RunSummary;
 
 // `text` with its {...} filled in from `dials`.
 std::string Phrase(std::string_view text, const DialsView& dials);
+
+// How the run went, as the web page tells it: "The lock is open: 7 turns
+// in 12.3 s." (past a minute, "2 min 5 s").
+std::string SummaryText(const RunSummary& summary);
 
 }  // namespace bax

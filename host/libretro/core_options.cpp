@@ -137,6 +137,17 @@ OptionValues ReadOptions(const OptionLookup& lookup) {
     return values;
 }
 
+std::string OptionsSettingsText(const Settings& settings) {
+    std::string text;
+    for (const SettingOption& entry : kSettingOptions) {
+        const SettingInfo* setting = SettingNamed(entry.name);
+        if (setting == nullptr) continue;
+        const int value = setting->flag != nullptr ? (settings.*setting->flag ? 1 : 0) : settings.*setting->number;
+        text += std::string(setting->name) + " = " + std::to_string(value) + "\n";
+    }
+    return text;
+}
+
 std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup) {
     const bool fixed = ValueOf(lookup, kCombinationKey) == "fixed";
     std::vector<retro_core_option_display> shown;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // bax as a libretro core: the entry points a frontend (RetroArch and its
-// kin) calls, all on its own thread. Every call back into the frontend is
-// made from here, from retro_run or another entry point, never from the
-// game's fiber: the run (LibretroHost) only leaves its picture, its sound
-// and its report for retro_run to hand over.
+// kin) calls. Every call back into the frontend is made from here, from an
+// entry point, never from the game's fiber: the run (LibretroRun) only
+// leaves its picture, its sound and its report for retro_run to hand over.
+// The entry points come on the frontend's thread; only the keyboard's
+// callback may come in between frames, from its own, and its keys wait
+// under a lock.
 #include "host/core/settings.h"
 #include "host/libretro/core_options.h"
-#include "host/libretro/libretro_host.h"
+#include "host/libretro/libretro_run.h"
+#include "host/libretro/save_state.h"
 #include "host/system.h"
 #include "platform/screen.h"
 
@@ -21,7 +24,7 @@
 
 namespace {
 
-using bax::LibretroHost;
+using bax::LibretroRun;
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t showFrame = nullptr;
@@ -34,12 +37,14 @@ bool canDupe = false;       // the frontend takes "the same picture again"
 bool bitmasks = false;      // and the joypad's buttons in one call
 unsigned messages = 0;      // its version of the message interface
 
-std::unique_ptr<LibretroHost> run;
+std::unique_ptr<LibretroRun> run;
 bax::OptionValues options;  // as the frontend's menu has them
-bool shutdownAsked = false;
+bool endTold = false;       // the run's end has gone to the frontend
 bool pictureOwed = false;   // the picture must go whole with the next frame
+bool speechTold = false;    // the player has been told what speaking needs
 
-// The frontend's keyboard, which may call in between frames.
+// The frontend's keyboard, which may call in between frames: the keys of
+// one frame, a frame's worth at most, and none while no game runs.
 std::mutex keysLock;
 std::vector<bax::RetroKeyEvent> keysWaiting;
 
@@ -81,20 +86,37 @@ bax::OptionValues AskOptions() {
     };
     for (const retro_core_option_display& shown : bax::OptionsShown(lookup))
         Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY, const_cast<retro_core_option_display*>(&shown));
-    return bax::ReadOptions(lookup);
+    bax::OptionValues values = bax::ReadOptions(lookup);
+    // RetroArch speaks a core's messages only with its own Accessibility
+    // on, which it is not at first: the player hears once what it needs.
+    std::vector<std::string> warnings;
+    if (!speechTold && bax::SettingsOf(values.settings, warnings).speak) {
+        speechTold = true;
+        Tell("bax: the dials are spoken by RetroArch's Accessibility (Settings, Accessibility, on); "
+             "on Debian it also needs the package espeak-ng-espeak",
+             RETRO_LOG_INFO, 10000);
+    }
+    return values;
 }
 
 void LogWarnings() {
     for (const std::string& warning : run->TakeWarnings()) Log(RETRO_LOG_WARN, warning);
 }
 
+void RunStarted() {
+    LogWarnings();
+    endTold = false;
+    pictureOwed = true;
+}
+
 // A fresh run from this start, the one before it let out first.
 void StartRun(const bax::RunStart& start) {
     run.reset();
-    run = std::make_unique<LibretroHost>(start);
-    LogWarnings();
-    shutdownAsked = false;
-    pictureOwed = true;
+    std::vector<std::string> warnings;
+    const bax::Settings settings = bax::SettingsOf(start.settings, warnings);
+    run = std::make_unique<LibretroRun>(start, settings);
+    for (const std::string& warning : warnings) Log(RETRO_LOG_WARN, warning);
+    RunStarted();
     std::lock_guard<std::mutex> hold(keysLock);
     keysWaiting.clear();
 }
@@ -102,6 +124,23 @@ void StartRun(const bax::RunStart& start) {
 void StartNewRun() {
     // The lock is seeded from the time of day the run starts at, as on the desktop.
     StartRun({bax::sys::LocalTimeOfDay(), options.commandLine, options.settings});
+}
+
+// The end of a run, told once: a good one leaves the opened lock with its
+// turns and time, and another run a button away, as the page does; a
+// failure of the machine ends the content, after its report.
+void TellEnd() {
+    if (endTold || !run->Ended()) return;
+    endTold = true;
+    if (run->Status() == 0) {
+        std::string told = "The lock is open";
+        if (const auto& summary = run->Summary()) told = bax::SummaryText(*summary);
+        Tell(told + " Start plays again.", RETRO_LOG_INFO, 3600 * 1000);
+        return;
+    }
+    Log(RETRO_LOG_ERROR, "bax: the machine stopped the run with an error (status " + std::to_string(run->Status()) +
+                             "); the content ends");
+    Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
 std::uint16_t JoypadButtons() {
@@ -118,11 +157,11 @@ bax::FrameInput TakeInput() {
     bool changed = false;
     if (Ask(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) {
         const bax::OptionValues fresh = AskOptions();
-        if (fresh.commandLine != options.commandLine && fresh.commandLine != run->Record().start.commandLine)
+        if (fresh.commandLine != options.commandLine && fresh.commandLine != run->Start().commandLine)
             Tell("bax: the new combination takes effect at the next run (Restart)", RETRO_LOG_INFO, 3000);
         options = fresh;
     }
-    if (options.settings != run->SettingsText()) input.settings = options.settings;
+    if (options.settings != run->Start().settings) input.settings = options.settings;
     pollInput();
     if (const std::uint16_t buttons = JoypadButtons(); buttons != run->Joypad()) input.joypad = buttons;
     std::lock_guard<std::mutex> hold(keysLock);
@@ -131,8 +170,11 @@ bax::FrameInput TakeInput() {
 }
 
 void RETRO_CALLCONV KeyEvent(bool down, unsigned keycode, std::uint32_t, std::uint16_t modifiers) {
+    const std::optional<bax::RetroKeyEvent> key = bax::RetroKey(down, keycode, modifiers);
     std::lock_guard<std::mutex> hold(keysLock);
-    keysWaiting.push_back({down, keycode, modifiers});
+    // A frame takes as many keys as anyone types in a frame; the rest of a
+    // flood is dropped, as are keys with no game to take them.
+    if (key && run && keysWaiting.size() < bax::kMostKeysPerFrame) keysWaiting.push_back(*key);
 }
 
 }  // namespace
@@ -200,7 +242,8 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Select the dial to the right"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Turn the dial up"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Turn the dial down"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Go on from the held opened lock"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Go on from the held opened lock; play again"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Play again, once the lock has opened"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Hear the dials again (Speak the dials)"},
         {0, 0, 0, 0, nullptr},
     };
@@ -226,6 +269,13 @@ RETRO_API void retro_run() {
     if (!run) return;
     run->Step(TakeInput());
     LogWarnings();
+    if (run->TakeFull())
+        Tell("bax: keys have come faster than the game reads them; no state can be saved until it catches up",
+             RETRO_LOG_WARN, 4000);
+    if (run->PlayAgainAsked()) {
+        StartNewRun();
+        Tell("A new lock.", RETRO_LOG_INFO, 2000);
+    }
 
     const bool whole = run->PictureChanged() || pictureOwed || !canDupe;
     showFrame(whole ? run->Picture().data() : nullptr, pc98::kWidth, pc98::kHeight,
@@ -236,45 +286,57 @@ RETRO_API void retro_run() {
     for (std::size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
     playSound(stereo.data(), mono.size());
 
-    // The machine's report, then the end of the content as the program ends.
+    // The machine's report, then the end.
     if (const auto report = run->TakeReport()) Tell(*report, RETRO_LOG_ERROR, 10000);
     // RetroArch's accessibility mode speaks a core's messages.
     if (const auto said = run->TakeSaid()) Tell(*said, RETRO_LOG_INFO, 2000);
-    if (run->Ended() && !shutdownAsked) {
-        shutdownAsked = true;
-        Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
-    }
+    TellEnd();
 }
 
-// A save state is the run's record: its start and its inputs, frame by
-// frame. Loading one plays it again into a fresh machine, which comes to
-// the same frame in the same state, as all the run's time is frames.
+// A save state is the run where its game can be entered again, and the
+// few frames of input since (save_state.h): saving and loading one cost
+// about a frame's work, whatever the run's length.
 RETRO_API size_t retro_serialize_size() { return bax::kStateBytes; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-    if (!run || size < bax::kStateBytes) return false;
-    if (bax::WriteRecord(run->Record(), {static_cast<std::uint8_t*>(data), bax::kStateBytes})) return true;
-    Log(RETRO_LOG_WARN, "bax: this run has had more input than a save state holds");
-    return false;
+    // Nothing is written into a buffer too small for a state.
+    if (!run || data == nullptr || size < bax::kStateBytes) return false;
+    // A run whose input has outgrown a state was told so once, when it
+    // did: a frontend that saves every frame (rewind, run-ahead) hears
+    // nothing more, and a player's save fails with the frontend's message.
+    // Made in place, once: a state is some hundreds of kilobytes.
+    static const auto state = std::make_unique<bax::SaveState>();
+    return run->Save(*state) && bax::WriteState(*state, {static_cast<std::uint8_t*>(data), bax::kStateBytes});
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
     if (!run) return false;
-    const auto record = bax::ReadRecord({static_cast<const std::uint8_t*>(data), size});
-    if (!record) return false;
-    StartRun(record->start);
-    auto next = record->inputs.begin();
-    for (std::uint32_t frame = 0; frame < record->frames; ++frame) {
-        if (next != record->inputs.end() && next->frame == frame) {
-            run->Step(next->input);
-            ++next;
-        } else {
-            run->Step({});
-        }
+    // Every part is checked before any is used: a state refused leaves the
+    // run as it was.
+    bax::Refusal refusal = bax::Refusal::kNone;
+    const std::optional<bax::SaveState> state =
+        data == nullptr ? std::nullopt : bax::ReadState({static_cast<const std::uint8_t*>(data), size}, refusal);
+    if (!state) {
+        Tell(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal), RETRO_LOG_WARN, 4000);
+        return false;
     }
-    LogWarnings();
-    // A report or an end in the replayed frames is said again, as they come.
-    shutdownAsked = false;
+    // The run before is kept, parked, until the loaded one is made: the
+    // frontend keeps the picture it was last given, and the loaded run's
+    // goes whole with the next frame only when it is another. An end
+    // already told (a state of the end loaded on the end, as run-ahead does
+    // every frame) is not told again.
+    const std::unique_ptr<LibretroRun> before = std::move(run);
+    const bool told = endTold && before->Ended();
+    run = LibretroRun::Load(*state, before.get());
+    if (!run) {
+        Log(RETRO_LOG_ERROR, "bax: the saved game could not be entered again; a new one starts");
+        StartNewRun();
+        return false;
+    }
+    const bool owed = pictureOwed;
+    RunStarted();
+    endTold = told && run->Ended();
+    pictureOwed = owed || !run->PictureAsBefore();
     return true;
 }
 

@@ -70,6 +70,13 @@ void Open(TestFrontend& front) {
     for (unsigned button : kOpening) front.Tap(button);
 }
 
+// Whether the core has told the end of a good run: the opened lock, the
+// turns and the time, and how to play again.
+bool EndTold(const TestFrontend& front) {
+    return std::any_of(front.messages.begin(), front.messages.end(),
+                       [](const std::string& m) { return m.starts_with("The lock is open: "); });
+}
+
 // A run of the beeper's square wave: where it starts, how long it lasts,
 // and the lengths of its half waves but the last.
 struct Burst {
@@ -185,16 +192,26 @@ TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
     Open(front);
     EXPECT_EQ(front.picture, Doc("opened"));
     const int opened = front.frames;
-    EXPECT_FALSE(front.shutdown);
+    EXPECT_FALSE(EndTold(front));
     // The opened lock stays while the machine counts to 1000, a second:
-    // then the run ends, and with it the content.
-    EXPECT_TRUE(front.RunUntil([&] { return front.shutdown; }, 200));
-    EXPECT_NEAR(front.shutdownFrame - opened, 60, 8);
+    // then the run ends. The opened lock stays, with the turns and the time,
+    // and the content goes on, as on the page, until the player closes it.
+    EXPECT_TRUE(front.RunUntil([&] { return EndTold(front); }, 200));
+    EXPECT_NEAR(front.frames - opened, 60, 8);
+    EXPECT_EQ(front.messages.back(), "The lock is open: 4 turns in 0.6 s. Start plays again.");
+    front.Run(10 * kFps);
     EXPECT_EQ(front.picture, Doc("opened")) << "the last frame is the opened lock";
+    EXPECT_FALSE(front.shutdown);
     // A lock set by the command line keeps quiet.
     EXPECT_TRUE(Bursts(front.sound).empty());
     EXPECT_EQ(front.sound.size(), static_cast<std::size_t>(front.frames) * kRate / kFps);
     EXPECT_FALSE(front.channelsDiffer);
+    // Start plays again, in the same core: the title, the lock, the opening.
+    front.Tap(RETRO_DEVICE_ID_JOYPAD_START);
+    EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120));
+    UntilLock(front);
+    Open(front);
+    EXPECT_EQ(front.picture, Doc("opened"));
     EXPECT_EQ(front.misuse, std::vector<std::string>{});
 }
 
@@ -210,8 +227,10 @@ TEST(LibretroCore, TheSpokenDialsAreTheFrontendsMessages) {
     std::vector<std::string> said;
     for (const std::string& message : front.messages)
         if (!message.starts_with("bax:")) said.push_back(message);
+    // The end is told as the dials are: RetroArch speaks it too.
     EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked", "1",
-                                             "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open"}));
+                                             "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open",
+                                             "The lock is open: 4 turns in 0.6 s. Start plays again."}));
 }
 
 TEST(LibretroCore, APictureComesOnlyWhenTheScreenChanged) {
@@ -324,10 +343,16 @@ TEST(LibretroCore, WithTheHoldTheOpenedLockWaitsForAButton) {
     UntilLock(front);
     Open(front);
     front.Run(10 * kFps);
-    EXPECT_FALSE(front.shutdown) << "held for ten seconds and more";
+    EXPECT_FALSE(EndTold(front)) << "held for ten seconds and more";
+    EXPECT_EQ(front.picture, Doc("opened"));
+    // A is the answer, and the run ends; the same press is no second answer,
+    // to the end's play again: that takes another.
+    front.Tap(kA, 2, 60);
+    EXPECT_TRUE(EndTold(front));
     EXPECT_EQ(front.picture, Doc("opened"));
     front.Tap(kA);
-    EXPECT_TRUE(front.shutdown);
+    EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120)) << "A plays again";
+    EXPECT_FALSE(front.shutdown);
 }
 
 TEST(LibretroCore, TheAssistsFollowTheirOptionsWhileItRuns) {
@@ -446,17 +471,47 @@ TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
 }
 
 TEST(LibretroCore, ARunWithMoreInputThanAStateHoldsSaysSo) {
-    TestFrontend front(Combination("1234"));
+    // A state is the game where it waits for a key, and the frames since:
+    // only keys that come faster than the game reads them keep it from
+    // waiting. A lock at random clicks on some turns, and each click takes
+    // the beeper 57 ms; the keyboard turns the first dial sixteen times a
+    // frame, the most a frame takes, and the game falls further behind.
+    TestFrontend front;
     UntilLock(front);
+    const auto full = [&] {
+        return std::count_if(front.messages.begin(), front.messages.end(),
+                             [](const std::string& m) { return m.find("faster than the game reads") != std::string::npos; });
+    };
     bool ok = true;
-    // Left and right move the selection only, a change of the buttons a frame.
-    for (int i = 0; i < 8000 && ok; ++i) {
-        front.Tap(i % 2 == 0 ? kLeft : kRight, 1, 1);
-        if (i % 1000 == 999) front.Serialize(&ok);
+    int flooded = 0;
+    for (; flooded < 2000 && ok; ++flooded) {
+        for (int i = 0; i < 16; ++i) {
+            front.Key(true, RETROK_UP);
+            front.Key(false, RETROK_UP);
+        }
+        front.Run();
+        front.Serialize(&ok);
     }
-    EXPECT_FALSE(ok) << "16000 changes of the buttons do not fit";
+    EXPECT_FALSE(ok) << "the game never fell behind";
+    // Every frame's save fails, as rewind and run-ahead save: the player
+    // hears it once.
+    for (int frame = 0; frame < 100; ++frame) {
+        for (int i = 0; i < 16; ++i) {
+            front.Key(true, RETROK_UP);
+            front.Key(false, RETROK_UP);
+        }
+        front.Run();
+        front.Serialize(&ok);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ(full(), 1);
+    // Once the game has read every key it waits again, and states are saved again.
+    EXPECT_TRUE(front.RunUntil([&] {
+        front.Serialize(&ok);
+        return ok;
+    }, 20 * 60 * kFps));
+    EXPECT_EQ(full(), 1);
     EXPECT_FALSE(front.shutdown);
-    EXPECT_FALSE(front.log.empty());
 }
 
 TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
@@ -471,6 +526,110 @@ TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
     EXPECT_EQ(front.shutdownFrame, 1) << "in the first frame, whose picture the title was to be";
     EXPECT_EQ(front.messages, std::vector<std::string>{"メモリが足りません(ERR=7)"});
     EXPECT_EQ(said, "メモリが足りません(ERR=7)\n") << "and on stderr, as on the desktop";
+}
+
+}  // namespace
+
+namespace {
+
+// An hour of play, scripted frame by frame: a lock at random turned a tap
+// a second, with bursts of a direction pressed every frame (whose clicks
+// fill the beeper's queue), the keyboard's keys, and the assists switched
+// on and off; then the lock set to 1234 with the hold, opened, held,
+// answered, played again and opened once more, the opened lock left long.
+constexpr int kHour = 60 * 60 * kFps;
+constexpr int kFixedFrom = 50 * 60 * kFps;
+
+void HourOfPlay(TestFrontend& front, int frame) {
+    constexpr unsigned kTurns[] = {kUp, kRight, kUp, kDown, kLeft, kUp, kUp, kRight, kDown};
+    const auto bit = [](unsigned button) { return static_cast<std::uint16_t>(1u << button); };
+    if (frame < kFixedFrom) {
+        const int second = frame / kFps, within = frame % kFps;
+        const int burst = frame % (7 * 60 * kFps);
+        if (burst >= 600 && burst < 640) {
+            front.Hold(bit(burst % 2 == 0 ? kUp : kDown));
+        } else if (within < 2) {
+            front.Hold(bit(kTurns[second % std::size(kTurns)]));
+        } else {
+            front.Hold(0);
+        }
+        if (second % 97 == 5 && within == 10) front.Key(true, RETROK_a + static_cast<unsigned>(second % 26));
+        if (second % 97 == 5 && within == 12) front.Key(false, RETROK_a + static_cast<unsigned>(second % 26));
+        if (second % 131 == 7 && within == 20) front.Key(true, RETROK_SPACE);
+        if (second % 131 == 7 && within == 21) front.Key(false, RETROK_SPACE);
+        const struct {
+            int minute;
+            const char* key;
+            const char* value;
+        } options[] = {{10, "bax_show_click", "1"}, {20, "bax_show_selected", "1"}, {30, "bax_speak", "1"},
+                       {35, "bax_volume", "50"},   {40, "bax_show_click", "0"},    {45, "bax_speak", "0"}};
+        for (const auto& o : options)
+            if (frame == o.minute * 60 * kFps + 30) front.SetOption(o.key, o.value);
+        return;
+    }
+    const int at = frame - kFixedFrom;
+    if (at == 0) {
+        front.Hold(0);
+        for (const auto& [key, value] : Combination("1234", {{"bax_hold", "1"}})) front.SetOption(key, value);
+    }
+    if (at == 10) front.Reset();
+    // Each opening: seven taps of six frames, from 200 frames into a run.
+    const auto open = [&](int from) {
+        const int tap = (at - from) / 6;
+        if (at >= from && tap < static_cast<int>(std::size(kOpening)))
+            front.Hold((at - from) % 6 < 2 ? bit(kOpening[tap]) : 0);
+    };
+    open(210);
+    if (at == 300 + 10 * kFps) front.Hold(bit(kA));      // the hold answered
+    if (at == 302 + 10 * kFps) front.Hold(0);
+    if (at == 500 + 10 * kFps) front.Hold(bit(RETRO_DEVICE_ID_JOYPAD_START));  // and another game
+    if (at == 502 + 10 * kFps) front.Hold(0);
+    open(720 + 10 * kFps);
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 0x100000001B3ull; }
+
+// What the frontend had of each frame: its picture when a whole one came,
+// its sound, and what the core told and asked.
+std::uint64_t FrameHash(const TestFrontend& front) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    hash = Mix(hash, front.lastWhole ? 1 : 0);
+    if (front.lastWhole)
+        for (std::uint32_t pixel : front.picture) hash = Mix(hash, pixel);
+    for (std::int16_t sample : front.frameSound) hash = Mix(hash, static_cast<std::uint16_t>(sample));
+    hash = Mix(hash, front.messages.size());
+    if (!front.messages.empty()) hash = Mix(hash, std::hash<std::string>{}(front.messages.back()));
+    return Mix(hash, front.shutdown ? 1 : 0);
+}
+
+TEST(LibretroCore, AnHourOfPlaySavedAndLoadedBeforeEveryFrameIsTheHourItself) {
+    std::vector<std::uint64_t> straight;
+    std::vector<std::uint8_t> start;
+    {
+        TestFrontend front;
+        front.keepSound = false;
+        start = front.Serialize();
+        for (int frame = 0; frame < kHour; ++frame) {
+            HourOfPlay(front, frame);
+            front.Run();
+            straight.push_back(FrameHash(front));
+        }
+        EXPECT_FALSE(front.shutdown);
+    }
+    TestFrontend front;
+    front.keepSound = false;
+    // The same start, so that the lock at random is the same lock.
+    ASSERT_TRUE(front.Unserialize(start));
+    for (int frame = 0; frame < kHour; ++frame) {
+        HourOfPlay(front, frame);
+        bool saved = false;
+        const std::vector<std::uint8_t> state = front.Serialize(&saved);
+        ASSERT_TRUE(saved) << "frame " << frame;
+        ASSERT_TRUE(front.Unserialize(state)) << "frame " << frame;
+        front.Run();
+        ASSERT_EQ(FrameHash(front), straight[static_cast<std::size_t>(frame)]) << "frame " << frame;
+    }
+    EXPECT_EQ(front.misuse, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ struct Callbacks {
         TestFrontend& front = Front("audio");
         front.samplesInLastFrame += static_cast<int>(count);
         for (size_t i = 0; i < count; ++i) {
-            front.sound.push_back(data[2 * i]);
+            front.frameSound.push_back(data[2 * i]);
+            if (front.keepSound) front.sound.push_back(data[2 * i]);
             if (data[2 * i + 1] != data[2 * i]) front.channelsDiffer = true;
         }
         return count;
@@ -102,8 +103,12 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
     CALL(*this, retro_get_system_info, &info);
     CALL(*this, retro_get_system_av_info, &av);
     run_ = Symbol<void (*)()>("retro_run");
-    if (loadGame) loaded_ = CALL(*this, retro_load_game, nullptr);
-    if (loadGame && !loaded_) throw std::runtime_error("the core would not start without content");
+    if (loadGame) LoadGame();
+}
+
+void TestFrontend::LoadGame() {
+    loaded_ = CALL(*this, retro_load_game, nullptr);
+    if (!loaded_) throw std::runtime_error("the core would not start without content");
 }
 
 TestFrontend::~TestFrontend() {
@@ -121,6 +126,7 @@ void TestFrontend::UnloadGame() {
 void TestFrontend::Run(int count) {
     for (int i = 0; i < count; ++i) {
         samplesInLastFrame = 0;
+        frameSound.clear();
         const int before = frames;
         ++inside_;
         run_();

@@ -43,6 +43,8 @@ public:
     // Changes an option, as a player in the menu does.
     void SetOption(const std::string& key, const std::string& value);
     void Reset();
+    // Starts the game, when the frontend was made without.
+    void LoadGame();
     void UnloadGame();
     std::vector<std::uint8_t> Serialize(bool* ok = nullptr);
     bool Unserialize(const std::vector<std::uint8_t>& state);
@@ -52,7 +54,9 @@ public:
     int frames = 0;                       // frames run
     int wholeFrames = 0;                  // frames that came with a picture, not as a dupe
     bool lastWhole = false;               // the last one did
-    std::vector<std::int16_t> sound;      // every sample of the left channel
+    std::vector<std::int16_t> sound;      // every sample of the left channel, while keepSound
+    bool keepSound = true;
+    std::vector<std::int16_t> frameSound; // the last frame's left channel
     bool channelsDiffer = false;          // a right sample was not its left one
     int samplesInLastFrame = 0;
     bool shutdown = false;                // the core asked to end the content

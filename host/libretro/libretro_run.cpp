@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host/libretro/libretro_run.h"
+
+#include "game/lock.h"
+#include "host/libretro/retro_keys.h"
+#include "platform/screen.h"
+
+#include <libretro.h>
+
+#include <algorithm>
+
+namespace bax {
+namespace {
+
+// The frames between checkpoints, at the least.
+constexpr std::uint64_t kCheckpointFrames = 30;
+
+// Who holds the directions, for the host core's held keys.
+constexpr HeldKeys::Holder kJoypad = 0;
+constexpr HeldKeys::Holder kKeyboard = 1;
+
+std::optional<Direction> PadDirection(unsigned button) {
+    switch (button) {
+        case RETRO_DEVICE_ID_JOYPAD_UP: return Direction::kUp;
+        case RETRO_DEVICE_ID_JOYPAD_DOWN: return Direction::kDown;
+        case RETRO_DEVICE_ID_JOYPAD_LEFT: return Direction::kLeft;
+        case RETRO_DEVICE_ID_JOYPAD_RIGHT: return Direction::kRight;
+        default: return std::nullopt;
+    }
+}
+
+std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
+    if (commandLine.empty()) return {};
+    return {commandLine};
+}
+
+}  // namespace
+
+Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings) {
+    return ReadSettings([](const char*) -> const char* { return nullptr; },
+                        SettingsFile{"core options", text}, warnings);
+}
+
+LibretroRun::LibretroRun(const RunStart& start, const Settings& settings) : host_(*this, settings) {
+    frames_.start = start;
+    sound_.assign(kSamplesPerFrame, 0);
+    checkpointFrames_ = frames_;
+    pc98::ResetMachine();
+    ResetGameState();
+    pc98::AttachHost(host_);
+    fiber_ = std::make_unique<GameFiber>([arguments = ArgumentsOf(start.commandLine)] { RunProgram(arguments); });
+}
+
+LibretroRun::~LibretroRun() { fiber_.reset(); }
+
+std::unique_ptr<LibretroRun> LibretroRun::Load(const SaveState& state, LibretroRun* before) {
+    const Checkpoint& at = state.checkpoint;
+    std::vector<std::string> warnings;
+    auto run = std::make_unique<LibretroRun>(at.run.start, SettingsOf(at.run.start.settings, warnings));
+    // Played again from a state: no pictures.
+    run->host_.SetQuiet(true);
+    if (at.host) {
+        // The game entered again at its place, and parked there as it was.
+        run->fiber_ = std::make_unique<GameFiber>(
+            [&host = run->host_, saved = &*at.host, arguments = ArgumentsOf(at.run.start.commandLine)] {
+                host.Resume(*saved, arguments);
+            });
+        run->fiber_->Resume();
+        if (run->host_.ResumeFailed() || run->host_.Place() != at.host->host.place) return nullptr;
+        run->frames_ = at.run;
+    }
+    if (at.host) run->checkpoint_ = std::make_unique<RunState>(*at.host);
+    run->checkpointFrames_ = at.run;
+    // The frames since the checkpoint, played again as they came.
+    auto next = state.inputs.begin();
+    for (std::uint32_t frame = 0; frame < state.frames; ++frame) {
+        if (next != state.inputs.end() && next->frame == frame) {
+            run->Step(next->input);
+            ++next;
+        } else {
+            run->Step({});
+        }
+    }
+    run->pictureAsBefore_ = run->host_.SetQuiet(false, before != nullptr ? &before->host_ : nullptr);
+    // What the replayed frames said and reported was said and reported then.
+    run->said_.reset();
+    run->report_.reset();
+    run->playAgain_ = false;
+    return run;
+}
+
+void LibretroRun::Step(const FrameInput& input) {
+    const bool wakes = !frames_.ended && (!input.Empty() || Now() >= frames_.wakeAt);
+    // The checkpoint moves up as the game leaves a place of its own, half
+    // a second apart at most (a state then plays that much again at most, a
+    // few milliseconds' work), and now and then while the game stays there.
+    const std::uint64_t since = frames_.frame - checkpointFrames_.frame;
+    if (((wakes || !input.Empty()) && since >= kCheckpointFrames) || since >= kMostReplayFrames / 2)
+        TakeCheckpoint();
+    const bool wasFull = room_.Full();
+    if (!room_.Add(input)) {
+        // Full: no state until the game is back at a place of its own.
+        if (!wasFull) {
+            inputs_ = {};
+            fullUntold_ = true;
+        }
+    } else if (!input.Empty()) {
+        inputs_.push_back({static_cast<std::uint32_t>(frames_.frame - checkpointFrames_.frame), input});
+    }
+    playAgain_ = false;
+    Hand(input);
+    pictureChanged_ = false;
+    // A parked game is left alone until it is due or something came for it.
+    if (wakes) fiber_->Resume();
+    host_.RenderSound(sound_);
+    ++frames_.frame;
+}
+
+void LibretroRun::TakeCheckpoint() {
+    if (!host_.CanSave()) return;
+    if (!spare_) spare_ = std::make_unique<RunState>();
+    if (!host_.Save(*spare_)) return;
+    std::swap(spare_, checkpoint_);
+    checkpointFrames_ = frames_;
+    inputs_.clear();
+    room_ = {};
+}
+
+bool LibretroRun::Save(SaveState& state) const {
+    if (!state.checkpoint.host) state.checkpoint.host.emplace();
+    if (host_.Save(*state.checkpoint.host)) {
+        state.checkpoint.run = frames_;
+        state.inputs.clear();
+        state.frames = 0;
+        return true;
+    }
+    if (room_.Full()) return false;
+    if (checkpoint_) {
+        *state.checkpoint.host = *checkpoint_;
+    } else {
+        state.checkpoint.host.reset();
+    }
+    state.checkpoint.run = checkpointFrames_;
+    state.inputs = inputs_;
+    state.frames = static_cast<std::uint32_t>(frames_.frame - checkpointFrames_.frame);
+    return true;
+}
+
+void LibretroRun::Hand(const FrameInput& input) {
+    if (input.settings) {
+        frames_.start.settings = *input.settings;
+        host_.ChangeSettings(SettingsOf(frames_.start.settings, warnings_));
+    }
+    if (input.joypad) {
+        for (unsigned button = 0; button < 16; ++button) {
+            const unsigned bit = 1u << button;
+            if (((frames_.joypad ^ *input.joypad) & bit) == 0) continue;
+            const bool down = (*input.joypad & bit) != 0;
+            if (const auto direction = PadDirection(button)) {
+                host_.Button(kJoypad, *direction, down);
+            } else if (down) {
+                host_.Press();
+                // Y asks for the four dials again, as the desktop's space bar does.
+                if (button == RETRO_DEVICE_ID_JOYPAD_Y) host_.RepeatDials();
+                // Once the lock has opened, Start or A plays again; a button
+                // held on from the run (the one that answered the hold) does not.
+                if (frames_.ended && frames_.status == 0 &&
+                    (button == RETRO_DEVICE_ID_JOYPAD_START || button == RETRO_DEVICE_ID_JOYPAD_A))
+                    playAgain_ = true;
+            }
+        }
+        frames_.joypad = *input.joypad;
+    }
+    for (const RetroKeyEvent& key : input.keys) HandKey(key);
+}
+
+void LibretroRun::HandKey(const RetroKeyEvent& key) {
+    // A frontend may send a held key's own repeats as more downs: the
+    // cursor keys repeat as the host core's held keys do, frame for frame,
+    // and any other key's repeat is a repeat.
+    const bool held = frames_.keysDown.count(key.keycode) != 0;
+    if (key.down) {
+        frames_.keysDown.insert(key.keycode);
+    } else {
+        frames_.keysDown.erase(key.keycode);
+    }
+    if (const auto direction = RetroCursor(key.keycode)) {
+        if (key.down != held) host_.Button(kKeyboard, *direction, key.down);
+        return;
+    }
+    if (!key.down) return;
+    host_.Key(RetroKeyPress(key.keycode, key.modifiers), held);
+    if (frames_.ended && frames_.status == 0 && !held && key.keycode == RETROK_RETURN) playAgain_ = true;
+}
+
+pc98::TimeOfDay LibretroRun::Clock() {
+    // The time of day at the start, moved on by the frames since.
+    const pc98::TimeOfDay& start = frames_.start.clock;
+    constexpr long kDay = 24L * 60 * 60 * 100;
+    long hundredths = ((start.hours * 60L + start.minutes) * 60L + start.seconds) * 100L + start.hundredths;
+    hundredths = static_cast<long>((static_cast<std::uint64_t>(hundredths) + frames_.frame * 100 / kFramesPerSecond) %
+                                   static_cast<std::uint64_t>(kDay));
+    pc98::TimeOfDay now;
+    now.hundredths = static_cast<int>(hundredths % 100);
+    now.seconds = static_cast<int>(hundredths / 100 % 60);
+    now.minutes = static_cast<int>(hundredths / 6000 % 60);
+    now.hours = static_cast<int>(hundredths / 360000);
+    return now;
+}
+
+double LibretroRun::NextFrameAt(double now) {
+    // The frontend takes one picture a frame.
+    if (frames_.shownOnce && frames_.shownFrame == frames_.frame)
+        return static_cast<double>(frames_.frame + 1) / kFramesPerSecond;
+    return now;
+}
+
+void LibretroRun::Show(const Frame&) {
+    // The frame stays the host core's own until it presents the next.
+    pictureChanged_ = true;
+    frames_.shownFrame = frames_.frame;
+    frames_.shownOnce = true;
+}
+
+void LibretroRun::Sleep(double until, bool) {
+    frames_.wakeAt = until;
+    fiber_->Yield();
+}
+
+void LibretroRun::Leave(int status) {
+    frames_.ended = true;
+    frames_.status = status;
+    // Parked for good: the run's end, or the core's, unwinds it from here.
+    for (;;) fiber_->Yield();
+}
+
+}  // namespace bax
