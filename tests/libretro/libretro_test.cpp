@@ -5,12 +5,11 @@
 // below is a count of frames or samples, never of seconds on a clock.
 #include "test_frontend.h"
 
+#include "core_library.h"
 #include "host/png_image.h"
 #include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -553,11 +552,9 @@ TEST(LibretroCore, UnloadingInAnyPhaseEndsTheRunAndTheCoreLoadsAgain) {
             front.Run(c.after);
             if (c.unloadGameFirst) front.UnloadGame();
         }
-        void* still = dlopen(CorePath(), RTLD_NOW | RTLD_NOLOAD);
-        if (still != nullptr) {
-            dlclose(still);
+        if (loader::Loaded(CorePath())) {
             // The instrumented build keeps every library loaded (tests/sanitize).
-            EXPECT_TRUE(BAX_KEEPS_LIBRARIES) << c.phase << ": the core is still loaded after dlclose";
+            EXPECT_TRUE(BAX_KEEPS_LIBRARIES) << c.phase << ": the core is still loaded after it was closed";
         }
         // Loaded again, it starts afresh.
         TestFrontend again(Combination("1234"));

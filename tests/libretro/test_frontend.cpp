@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "test_frontend.h"
 
-#include <dlfcn.h>
+#include "core_library.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -68,7 +68,7 @@ struct Callbacks {
 
 template <typename F>
 F TestFrontend::Symbol(const char* name) {
-    void* symbol = dlsym(library, name);
+    void* symbol = loader::Symbol(library, name);
     if (symbol == nullptr) throw std::runtime_error(std::string("the core has no ") + name);
     return reinterpret_cast<F>(symbol);
 }
@@ -88,8 +88,9 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
     if (current != nullptr) throw std::logic_error("one test frontend at a time");
     current = this;
     corePath = CorePath();
-    library = dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+    std::string error;
+    library = loader::Open(corePath, error);
+    if (library == nullptr) throw std::runtime_error(corePath + ": " + error);
     CALL(*this, retro_set_environment, &Callbacks::Environment);
     CALL(*this, retro_set_video_refresh, &Callbacks::Video);
     CALL(*this, retro_set_audio_sample, &Callbacks::AudioSample);
@@ -107,7 +108,7 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
 TestFrontend::~TestFrontend() {
     if (loaded_) UnloadGame();
     CALL(*this, retro_deinit);
-    dlclose(library);
+    loader::Close(library);
     current = nullptr;
 }
 
