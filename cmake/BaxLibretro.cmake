@@ -33,7 +33,7 @@ if(NOT BAX_LIBRETRO_INCLUDE_DIR OR NOT Boost_FOUND)
 endif()
 
 # The core is a shared object: everything it links is built for one.
-set_target_properties(bax_platform bax_game bax_system bax_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(bax_pc98 bax_game bax_system bax_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB BAX_LIBRETRO_SOURCES CONFIGURE_DEPENDS host/libretro/*.cpp)
 # The game's fiber told to AddressSanitizer in the instrumented build, and
@@ -51,7 +51,7 @@ set_target_properties(bax_libretro PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(bax_libretro SYSTEM PRIVATE "${BAX_LIBRETRO_INCLUDE_DIR}")
-target_link_libraries(bax_libretro PRIVATE bax_core Boost::context)
+target_link_libraries(bax_libretro PRIVATE bax_core bax_system Boost::context)
 target_compile_definitions(bax_libretro PRIVATE BAX_VERSION="${PROJECT_VERSION}")
 set(BAX_LIBRETRO_EXPORTS "${CMAKE_SOURCE_DIR}/host/libretro/exports.map")
 target_link_options(bax_libretro PRIVATE "-Wl,--version-script=${BAX_LIBRETRO_EXPORTS}")

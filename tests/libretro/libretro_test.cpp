@@ -5,7 +5,7 @@
 // below is a count of frames or samples, never of seconds on a clock.
 #include "test_frontend.h"
 
-#include "host/png_image.h"
+#include "host/desktop/png_image.h"
 #include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
