@@ -32,13 +32,8 @@ std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
 
 }  // namespace
 
-Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings) {
-    return ReadSettings([](const char*) -> const char* { return nullptr; },
-                        SettingsFile{"core options", text}, warnings);
-}
-
 LibretroHost::LibretroHost(const RunStart& start)
-    : settings_(start.settings), core_(*this, SettingsOf(start.settings, warnings_)) {
+    : settings_(start.settings), core_(*this, SettingsFromText("core options", start.settings, warnings_)) {
     record_.start = start;
     picture_.assign(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight, 0);
     sound_.assign(kSamplesPerFrame, 0);
@@ -63,7 +58,7 @@ void LibretroHost::Step(const FrameInput& input) {
 void LibretroHost::Hand(const FrameInput& input) {
     if (input.settings) {
         settings_ = *input.settings;
-        core_.ChangeSettings(SettingsOf(settings_, warnings_));
+        core_.ChangeSettings(SettingsFromText("core options", settings_, warnings_));
     }
     if (input.joypad) {
         for (unsigned button = 0; button < 16; ++button) {

@@ -89,8 +89,7 @@ Settings PageSettings() {
     char text[512];
     bax_page_settings(text, sizeof text);
     std::vector<std::string> warnings;
-    const Settings settings = ReadSettings([](const char*) -> const char* { return nullptr; },
-                                           SettingsFile{"the page's options", text}, warnings);
+    const Settings settings = SettingsFromText("the page's options", text, warnings);
     for (const std::string& warning : warnings) emscripten_log(EM_LOG_WARN, "%s", warning.c_str());
     return settings;
 }
