@@ -66,7 +66,7 @@ void KeysEndTheWait() {
     std::_Exit(0);
 }
 
-TEST(SdlHostDeathTest, AKeyEndsTheWaitAtOnce) {
+TEST(SdlFrontEndDeathTest, AKeyEndsTheWaitAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(KeysEndTheWait(), testing::ExitedWithCode(0), "");
 }
@@ -99,7 +99,7 @@ void LoseTheRenderDevice(const std::string& trace) {
     std::_Exit(0);
 }
 
-TEST(SdlHostDeathTest, ARenderDeviceLostIsMadeAgainAndTheFrameShownAgain) {
+TEST(SdlFrontEndDeathTest, ARenderDeviceLostIsMadeAgainAndTheFrameShownAgain) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const TempFolder folder;
     const std::string trace = folder / "trace";
@@ -132,7 +132,7 @@ void HoldTheOpenedLock() {
     std::_Exit(answerSent ? 0 : 5);
 }
 
-TEST(SdlHostDeathTest, TheHeldOpenedLockTakesNoPressFromBeforeItWasShown) {
+TEST(SdlFrontEndDeathTest, TheHeldOpenedLockTakesNoPressFromBeforeItWasShown) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(HoldTheOpenedLock(), testing::ExitedWithCode(0), "");
 }
