@@ -56,10 +56,10 @@ install_missing() {
 }
 
 # The web page's browser tests drive Chromium through playwright-core, at the
-# version web/package-lock.json holds.
+# version host/web/package-lock.json holds.
 install_web_test_tools() {
     command -v npm >/dev/null || install_missing nodejs npm
-    (cd web && npm ci --no-audit --no-fund)
+    (cd host/web && npm ci --no-audit --no-fund)
 }
 
 # The test command and CI turn warnings into errors; the game built for
@@ -122,7 +122,7 @@ case "${1:-}" in
         ;;
     test)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-        [ -d web/node_modules/playwright-core ] || install_web_test_tools
+        [ -d host/web/node_modules/playwright-core ] || install_web_test_tools
         configure -DBAX_WERROR=ON -DBAX_TESTS=ON
         cmake --build build -j "$jobs"
         cd build

@@ -56,7 +56,7 @@ if(NOT BAX_LIBRETRO_INCLUDE_DIR OR NOT bax_fibers_found)
 endif()
 
 # The core is a shared object: everything it links is built for one.
-set_target_properties(bax_platform bax_game bax_system bax_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(bax_pc98 bax_game bax_system bax_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB BAX_LIBRETRO_SOURCES CONFIGURE_DEPENDS host/libretro/*.cpp)
 list(FILTER BAX_LIBRETRO_SOURCES EXCLUDE REGEX "/(stack_switch|fiber_stack)_[a-z]+\\.cpp$")
@@ -75,7 +75,7 @@ set_target_properties(bax_libretro PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(bax_libretro SYSTEM PRIVATE "${BAX_LIBRETRO_INCLUDE_DIR}")
-target_link_libraries(bax_libretro PRIVATE bax_core)
+target_link_libraries(bax_libretro PRIVATE bax_core bax_system)
 target_compile_definitions(bax_libretro PRIVATE BAX_VERSION="${PROJECT_VERSION}")
 configure_file(dist/bax_libretro.info.in "${CMAKE_BINARY_DIR}/bax_libretro.info" @ONLY)
 

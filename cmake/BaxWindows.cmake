@@ -17,11 +17,6 @@
 
 enable_language(RC)
 
-# main() is bax's own: SDL is not to rename it.
-target_compile_definitions(bax_host PUBLIC SDL_MAIN_HANDLED)
-target_link_libraries(bax_system PUBLIC shell32 ole32 user32)
-# SAPI's voice through COM; libsapi holds its class and interface ids.
-target_link_libraries(bax_speech PRIVATE bax_system ole32 sapi)
 set_target_properties(bax PROPERTIES WIN32_EXECUTABLE ON OUTPUT_NAME bax)
 
 # --- What Windows reads from the program file ---------------------------------
@@ -41,10 +36,10 @@ add_custom_target(bax_icon DEPENDS "${BAX_ICO}")
 set(BAX_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
 set(BAX_VERSION_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 set(BAX_MANIFEST "${BAX_WINDOWS_DIR}/bax.manifest")
-configure_file(dist/windows/bax.manifest.in "${BAX_MANIFEST}" @ONLY)
-configure_file(dist/windows/bax.rc.in "${BAX_WINDOWS_DIR}/bax.rc" @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/dist/windows/bax.manifest.in "${BAX_MANIFEST}" @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/dist/windows/bax.rc.in "${BAX_WINDOWS_DIR}/bax.rc" @ONLY)
 target_sources(bax PRIVATE "${BAX_WINDOWS_DIR}/bax.rc")
-set_source_files_properties("${BAX_WINDOWS_DIR}/bax.rc" PROPERTIES
+set_source_files_properties("${BAX_WINDOWS_DIR}/bax.rc" TARGET_DIRECTORY bax PROPERTIES
   OBJECT_DEPENDS "${BAX_ICO};${BAX_MANIFEST}")
 add_dependencies(bax bax_icon)
 
@@ -64,8 +59,8 @@ endforeach()
 set(BAX_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
 set(BAX_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
 # Notepad reads either line end; the older ones and other readers want Windows' own.
-configure_file(dist/windows/README.txt.in "${BAX_WINDOWS_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
-configure_file(dist/bax.conf "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
+configure_file(${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in "${BAX_WINDOWS_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+configure_file(${CMAKE_SOURCE_DIR}/dist/bax.conf "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
 
 set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
 set(BAX_ZIP_FILES bax.exe bax_libretro.dll bax_libretro.info README.txt examples/bax.conf COPYING.txt

@@ -16,15 +16,14 @@
 #include "host/core/key_table.h"
 #include "host/core/phrases.h"
 #include "host/core/settings.h"
-#include "platform/host.h"
+#include "pc98/host.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <string>
-#include <string_view>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -129,6 +128,14 @@ public:
     HostCore(const HostCore&) = delete;
     HostCore& operator=(const HostCore&) = delete;
 
+    // The run: the game from a fresh machine, with the player's command line
+    // (the combination, or nothing), until it ends through Exit.
+    [[noreturn]] void Run(std::span<const std::string> arguments);
+    // Makes the machine and the game fresh, with this core their host. Run
+    // does it first, unless the front end did already: one whose input may
+    // come before the game first runs (a libretro frontend's first frame).
+    void Begin();
+
     // The machine's side.
     double Now() override { return front_.Now(); }
     pc98::TimeOfDay Clock() override { return front_.Clock(); }
@@ -227,6 +234,7 @@ private:
     std::int64_t silentFrames_ = 0;
 
     // The end.
+    bool begun_ = false;     // the machine is fresh and ours
     bool leaving_ = false;   // the run is ending from outside: nothing to hold
     bool holding_ = false;   // waiting for the player after the opening
     bool answered_ = false;  // the player has answered the opened lock

@@ -7,8 +7,8 @@
 #include "host/core/settings.h"
 #include "host/libretro/core_options.h"
 #include "host/libretro/libretro_host.h"
-#include "host/system.h"
-#include "platform/screen.h"
+#include "host/system/system.h"
+#include "pc98/screen.h"
 
 #include <libretro.h>
 

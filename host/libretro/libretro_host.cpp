@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/libretro/libretro_host.h"
 
-#include "game/lock.h"
 #include "host/libretro/retro_keys.h"
-#include "platform/screen.h"
+#include "pc98/screen.h"
 
 #include <libretro.h>
 
@@ -33,20 +32,15 @@ std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
 
 }  // namespace
 
-Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings) {
-    return ReadSettings([](const char*) -> const char* { return nullptr; },
-                        SettingsFile{"core options", text}, warnings);
-}
-
 LibretroHost::LibretroHost(const RunStart& start)
-    : settings_(start.settings), core_(*this, SettingsOf(start.settings, warnings_)) {
+    : settings_(start.settings), core_(*this, SettingsFromText("core options", start.settings, warnings_)) {
     record_.start = start;
     picture_.assign(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight, 0);
     sound_.assign(kSamplesPerFrame, 0);
-    pc98::ResetMachine();
-    ResetGameState();
-    pc98::AttachHost(core_);
-    fiber_ = std::make_unique<GameFiber>([arguments = ArgumentsOf(start.commandLine)] { RunProgram(arguments); });
+    // The first frame's input comes before the game first runs.
+    core_.Begin();
+    fiber_ = std::make_unique<GameFiber>(
+        [this, arguments = ArgumentsOf(start.commandLine)] { core_.Run(arguments); });
 }
 
 LibretroHost::~LibretroHost() { fiber_.reset(); }
@@ -64,7 +58,7 @@ void LibretroHost::Step(const FrameInput& input) {
 void LibretroHost::Hand(const FrameInput& input) {
     if (input.settings) {
         settings_ = *input.settings;
-        core_.ChangeSettings(SettingsOf(settings_, warnings_));
+        core_.ChangeSettings(SettingsFromText("core options", settings_, warnings_));
     }
     if (input.joypad) {
         for (unsigned button = 0; button < 16; ++button) {
@@ -103,16 +97,8 @@ void LibretroHost::HandKey(const RetroKeyEvent& key) {
 
 pc98::TimeOfDay LibretroHost::Clock() {
     // The time of day at the start, moved on by the frames since.
-    const pc98::TimeOfDay& start = record_.start.clock;
-    constexpr long kDay = 24L * 60 * 60 * 100;
-    long hundredths = ((start.hours * 60L + start.minutes) * 60L + start.seconds) * 100L + start.hundredths;
-    hundredths = (hundredths + static_cast<long>(frame_) * 100 / kFramesPerSecond) % kDay;
-    pc98::TimeOfDay now;
-    now.hundredths = static_cast<int>(hundredths % 100);
-    now.seconds = static_cast<int>(hundredths / 100 % 60);
-    now.minutes = static_cast<int>(hundredths / 6000 % 60);
-    now.hours = static_cast<int>(hundredths / 360000);
-    return now;
+    const long frames = static_cast<long>(frame_ % (24L * 60 * 60 * kFramesPerSecond));
+    return pc98::TimeOfDayAt(pc98::HundredthsSinceMidnight(record_.start.clock) + frames * 100 / kFramesPerSecond);
 }
 
 double LibretroHost::NextFrameAt(double now) {

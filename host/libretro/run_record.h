@@ -6,7 +6,7 @@
 // run, frame for frame: that is the core's save state.
 #pragma once
 
-#include "platform/host.h"
+#include "pc98/time_of_day.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "test_frontend.h"
 
 #include "core_library.h"
-#include "host/png_image.h"
+#include "host/desktop/png_image.h"
 #include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
