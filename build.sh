@@ -5,7 +5,8 @@
 #   ./build.sh play [COMBINATION]   install what the game needs, build the game alone, start it
 #   ./build.sh test                 install what is missing, build and run every test
 #   ./build.sh windows              install what is missing, build the Windows zip
-#                                   (build-windows/bax-<version>-win64.zip)
+#                                   (build-windows/bax-<version>-win64.zip: bax.exe,
+#                                   and the libretro core bax_libretro.dll with its .info)
 #   ./build.sh core                 install what is missing, build the libretro core alone
 #                                   (build/bax_libretro.so, for RetroArch)
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
