@@ -52,7 +52,7 @@ add_custom_target(bax_dist ALL
 # --- The README's pictures ---------------------------------------------------
 
 # `cmake --build <build> --target readme_screens` takes them again into docs/.
-add_executable(make_screens tools/make_screens.cpp host/png_image.cpp)
+add_executable(make_screens tools/make_screens.cpp host/desktop/png_image.cpp)
 target_link_libraries(make_screens PRIVATE bax_game PNG::PNG)
 add_custom_target(readme_screens
   COMMAND make_screens "${CMAKE_SOURCE_DIR}/docs"

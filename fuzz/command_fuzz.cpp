@@ -5,8 +5,8 @@
 // first four characters say (a non-digit, or none, is 0).
 #include "fuzz/fuzz_host.h"
 #include "game/lock.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "pc98/random.h"
+#include "pc98/text.h"
 
 #include <cmath>
 #include <string>

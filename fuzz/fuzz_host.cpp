@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "fuzz/fuzz_host.h"
 
-#include "platform/clock.h"
-#include "platform/tones.h"
+#include "pc98/clock.h"
+#include "pc98/machine.h"
+#include "pc98/tones.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // so that one process can try many inputs.
 #pragma once
 
-#include "platform/host.h"
+#include "pc98/host.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // or the table it is given, an image taken and put back where it came from
 // leaves the screen as it was, and every pixel stays a colour number 0-15.
 #include "fuzz/fuzz_host.h"
-#include "platform/screen.h"
+#include "pc98/screen.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // character is left without its other half, the console's last row is never
 // touched, and the screen can always be composed.
 #include "fuzz/fuzz_host.h"
-#include "platform/screen.h"
+#include "pc98/screen.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // reported malformed, in which case nothing of it reaches the beeper; the
 // beeper's queue never holds more than it can, and always drains.
 #include "fuzz/fuzz_host.h"
-#include "platform/clock.h"
-#include "platform/tones.h"
+#include "pc98/clock.h"
+#include "pc98/tones.h"
 
 #include <string_view>
 

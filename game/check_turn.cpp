@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/text.h"
+#include "pc98/text.h"
 
 #include <vector>
 

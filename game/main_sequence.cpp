@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/clock.h"
-#include "platform/end.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "pc98/clock.h"
+#include "pc98/end.h"
+#include "pc98/random.h"
+#include "pc98/screen.h"
 
 void MainSequence() {
     SeedRandom(ClockSeconds());

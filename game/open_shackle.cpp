@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/clock.h"
-#include "platform/screen.h"
+#include "pc98/clock.h"
+#include "pc98/screen.h"
 
 #include <array>
 #include <cstdint>

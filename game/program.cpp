@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/data.h"
-#include "platform/text.h"
+#include "pc98/data.h"
+#include "pc98/text.h"
 
 void RunProgram(std::span<const std::string> arguments) {
     pc98::RestoreData(LockPicture);

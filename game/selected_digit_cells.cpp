@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/text.h"
+#include "pc98/text.h"
 
 // The digit follows the full-width blank that NumberText's sign position
 // becomes, so it takes the two cells after the dial's first two.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "pc98/random.h"
+#include "pc98/text.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
 
 int DialColumn(float dial) { return ToInteger(4 * dial + 28); }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/data.h"
-#include "platform/end.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "pc98/data.h"
+#include "pc98/end.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
 
 #include <cmath>
 #include <cstdint>

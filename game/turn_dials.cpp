@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/lock.h"
-#include "platform/keyboard.h"
-#include "platform/text.h"
+#include "pc98/keyboard.h"
+#include "pc98/text.h"
 
 // The player's part: left and right pick a dial, up and down turn it, until
 // the dials read the combination. No key ends the game early.

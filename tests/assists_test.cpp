@@ -4,10 +4,10 @@
 #include "game/lock.h"
 #include "host/core/assists.h"
 #include "host/core/game_view.h"
-#include "host/png_image.h"
-#include "host/screenshot.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "host/desktop/png_image.h"
+#include "host/desktop/screenshot.h"
+#include "pc98/keyboard.h"
+#include "pc98/screen.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "host/controllers.h"
+#include "host/desktop/controllers.h"
 #include "host/core/host_core.h"
-#include "host/sdl_host.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
+#include "host/desktop/sdl_front_end.h"
+#include "pc98/host.h"
+#include "pc98/keyboard.h"
 #include "support/system.h"
 
 #include <SDL.h>
@@ -316,7 +316,7 @@ void PlayByControllers(bool hold) {
     bax::Settings settings;
     settings.fast = true;
     settings.hold = hold;
-    auto* host = new bax::SdlHost(settings, Variables());
+    auto* host = new bax::SdlFrontEnd(settings, Variables());
     pc98::AttachHost(host->Core());
     SDL_AddEventWatch(CountControllerEvents, nullptr);
     if (hold) std::atexit([] {
@@ -389,7 +389,7 @@ bax::HostCore& ShownHost() {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         std::_Exit(3);
     }).detach();
-    bax::HostCore& host = (new bax::SdlHost(bax::Settings{}, Variables()))->Core();
+    bax::HostCore& host = (new bax::SdlFrontEnd(bax::Settings{}, Variables()))->Core();
     host.Wait(host.Now() + 0.05);
     return host;
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "pc98/keyboard.h"
+#include "pc98/screen.h"
 #include "support/test_host.h"
 
 #include <array>

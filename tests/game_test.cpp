@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "platform/clock.h"
-#include "platform/data.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "pc98/clock.h"
+#include "pc98/data.h"
+#include "pc98/keyboard.h"
+#include "pc98/random.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
 #include "support/test_host.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/core/held_keys.h"
-#include "platform/keyboard.h"
+#include "pc98/keyboard.h"
 
 #include <limits>
 #include <string>

@@ -5,9 +5,9 @@
 
 #include "game/lock.h"
 #include "host/core/host_core.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/tones.h"
+#include "pc98/keyboard.h"
+#include "pc98/screen.h"
+#include "pc98/tones.h"
 #include "support/fake_front_end.h"
 
 #include <gtest/gtest.h>

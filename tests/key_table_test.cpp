@@ -3,7 +3,7 @@
 // host core's own terms: one table per group of keys.
 
 #include "host/core/key_table.h"
-#include "platform/keyboard.h"
+#include "pc98/keyboard.h"
 
 #include <gtest/gtest.h>
 

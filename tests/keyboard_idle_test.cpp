@@ -2,7 +2,7 @@
 // The keyboard left alone: the game's polls go on, but the host gets longer
 // to look, so that a player who thinks costs the processor nothing.
 
-#include "platform/keyboard.h"
+#include "pc98/keyboard.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>

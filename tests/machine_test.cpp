@@ -3,14 +3,15 @@
 // conversions and the end of the run.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/data.h"
-#include "platform/end.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
-#include "platform/screen.h"
-#include "platform/text.h"
-#include "platform/tones.h"
+#include "pc98/clock.h"
+#include "pc98/data.h"
+#include "pc98/end.h"
+#include "pc98/keyboard.h"
+#include "pc98/machine.h"
+#include "pc98/random.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
+#include "pc98/tones.h"
 #include "support/fake_front_end.h"
 #include "support/test_host.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "platform/data.h"
+#include "pc98/data.h"
 #include "support/system.h"
 #include "support/temp_folder.h"
 #include "support/test_host.h"

@@ -2,7 +2,7 @@
 // Pictures as PNG files: every dot and its alpha back as written, a whole
 // file that viewers take, and a write that fails saying why in one line.
 
-#include "host/png_image.h"
+#include "host/desktop/png_image.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 

@@ -2,8 +2,8 @@
 // The screen: the text services with their wraps, scrolling and the
 // two-byte overwrite rule, boxes, plane images, composing and the glyphs.
 
-#include "platform/end.h"
-#include "platform/screen.h"
+#include "pc98/end.h"
+#include "pc98/screen.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>

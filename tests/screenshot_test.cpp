@@ -2,11 +2,11 @@
 // The screenshot key's file: the screen dot for dot, under a name that never
 // replaces another, in the folder the player's desktop names for pictures.
 
-#include "host/png_image.h"
-#include "host/screenshot.h"
-#include "host/system.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "host/desktop/png_image.h"
+#include "host/desktop/screenshot.h"
+#include "host/system/system.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
 #include "support/files.h"
 #include "support/system.h"
 #include "support/temp_folder.h"

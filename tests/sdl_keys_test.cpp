@@ -2,7 +2,7 @@
 // SDL's key events in the host core's terms: the scancode gives the place,
 // the key code the name, the modifiers their flags.
 
-#include "host/sdl_keys.h"
+#include "host/desktop/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // bax.conf.txt beside it (Notepad's name for it) says, and a file saved as
 // UTF-16 read as its settings.
 
-#include "host/settings_file.h"
-#include "host/system.h"
+#include "host/desktop/settings_file.h"
+#include "host/system/system.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The settings file and the BAX_ variables: what is taken, what is refused
 // with a warning, and which wins.
 
-#include "host/settings_file.h"
+#include "host/desktop/settings_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "pc98/random.h"
+#include "pc98/text.h"
 #include "support/test_host.h"
 
 #include <array>

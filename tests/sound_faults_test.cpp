@@ -5,9 +5,9 @@
 // then drains the queue, as the core's tests show).
 #include <gtest/gtest.h>
 
-#include "host/sdl_host.h"
-#include "host/sound_device.h"
-#include "platform/tones.h"
+#include "host/desktop/sdl_front_end.h"
+#include "host/desktop/sound_device.h"
+#include "pc98/tones.h"
 #include "support/fake_front_end.h"
 #include "support/system.h"
 #include "support/temp_folder.h"
@@ -101,7 +101,7 @@ TEST(SoundFault, ALostDeviceIsReportedOnceAndOnlyWhenItIsOurs) {
 void LoseTheRealHostsSoundDevice() {
     SetVariable("SDL_VIDEODRIVER", "offscreen");
     SetVariable("SDL_AUDIODRIVER", "dummy");
-    auto* front = new bax::SdlHost(bax::Settings{}, Variables());
+    auto* front = new bax::SdlFrontEnd(bax::Settings{}, Variables());
     bax::HostCore& host = front->Core();
     host.Wait(host.Now() + 0.05);
     SDL_AudioDeviceID ours = 0;

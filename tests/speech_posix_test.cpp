@@ -5,8 +5,8 @@
 // line saying why, or a voice whose calls do no harm. No server at all, and
 // what a real server hears, are the speech test's (tests/e2e/test_speech.py).
 
-#include "host/speech.h"
-#include "host/speech_posix.h"
+#include "host/system/speech.h"
+#include "host/system/speech_posix.h"
 #include "support/system.h"
 #include "support/temp_folder.h"
 

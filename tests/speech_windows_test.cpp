@@ -8,8 +8,8 @@
 // gives S_OK) but every Speak, GetStatus and WaitUntilDone answers
 // E_NOTIMPL: nothing is said, and Open turns the voice down with that reason.
 
-#include "host/speech.h"
-#include "host/speech_windows.h"
+#include "host/system/speech.h"
+#include "host/system/speech_windows.h"
 
 #include <gtest/gtest.h>
 

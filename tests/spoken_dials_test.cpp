@@ -7,7 +7,7 @@
 #include "game/lock.h"
 #include "host/core/host_core.h"
 #include "host/core/phrases.h"
-#include "platform/tones.h"
+#include "pc98/tones.h"
 #include "support/fake_front_end.h"
 
 #include <gtest/gtest.h>

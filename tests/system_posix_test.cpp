@@ -3,11 +3,11 @@
 // of the terminal; and the machine's full-width forms held against the C
 // library's own JIS tables, which only this side has.
 
-#include "host/screenshot.h"
-#include "host/settings_file.h"
-#include "host/system.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "host/desktop/screenshot.h"
+#include "host/desktop/settings_file.h"
+#include "host/system/system.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
 #include "support/files.h"
 #include "support/system.h"
 #include "support/temp_folder.h"

@@ -2,7 +2,7 @@
 // What the host's system seam promises on every system: files made only where
 // none is, paths, the trace's line file and the clocks.
 
-#include "host/system.h"
+#include "host/system/system.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 

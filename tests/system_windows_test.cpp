@@ -2,9 +2,9 @@
 // The host's system on Windows: the command line in the machine's bytes, the
 // folders Windows names, error reports, and the console's events.
 
-#include "host/system.h"
-#include "host/settings_file.h"
-#include "host/system_windows.h"
+#include "host/system/system.h"
+#include "host/desktop/settings_file.h"
+#include "host/system/system_windows.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // The beeper's queue and square wave, and the tone language that fills it.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/end.h"
-#include "platform/tones.h"
+#include "pc98/clock.h"
+#include "pc98/end.h"
+#include "pc98/tones.h"
 #include "support/test_host.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // only where it starts after silence, as the benchmark reads them.
 
 #include "host/core/trace.h"
+#include "host/desktop/trace_file.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
@@ -20,7 +21,7 @@ TEST(Trace, EachEventALineAndASoundWhereItStartsAfterSilence) {
     const std::string path = folder / "trace";
     // Nothing is written before the trace starts.
     bax::trace::Key();
-    ASSERT_TRUE(bax::trace::StartFile(path.c_str()));
+    ASSERT_TRUE(bax::StartTraceFile(path.c_str()));
 
     const std::vector<std::int16_t> silence(512, 0);
     // A tone that starts late in its buffer.
@@ -34,7 +35,7 @@ TEST(Trace, EachEventALineAndASoundWhereItStartsAfterSilence) {
         bax::trace::Sound(*buffer);
     bax::trace::Tone();
     bax::trace::Frame();
-    bax::trace::Start(nullptr);
+    bax::trace::Stop();
     bax::trace::Key();
 
     std::istringstream lines(Contents(path));
@@ -54,7 +55,7 @@ TEST(Trace, EachEventALineAndASoundWhereItStartsAfterSilence) {
 
 TEST(Trace, AFileThatCannotBeMadeIsNoTrace) {
     const TempFolder folder;
-    EXPECT_FALSE(bax::trace::StartFile((folder / "missing/trace").c_str()));
+    EXPECT_FALSE(bax::StartTraceFile((folder / "missing/trace").c_str()));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Where the machine's screen goes in a window of any size, and the window's
 // scale on a desktop too small for the one asked for.
 
-#include "host/window_fit.h"
+#include "host/desktop/window_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,13 @@
 // seven keys that open it, during the pause before the run ends.
 
 #include "game/lock.h"
-#include "host/png_image.h"
-#include "platform/clock.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/tones.h"
+#include "host/desktop/png_image.h"
+#include "pc98/clock.h"
+#include "pc98/host.h"
+#include "pc98/machine.h"
+#include "pc98/keyboard.h"
+#include "pc98/screen.h"
+#include "pc98/tones.h"
 
 #include <algorithm>
 #include <array>

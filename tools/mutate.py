@@ -47,9 +47,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # DATA table is data (the picture tests compare it whole), and the real
 # program's main and the web page's host are not in the unit tests' program,
 # nor is the Windows side of the host, which only the cross build compiles.
-FOLDERS = ["game", "platform", "host"]
-LEFT_ALONE = {"game/picture/lock_picture.cpp", "host/main.cpp", "host/system_windows.cpp",
-              "host/system_windows.h", "host/speech_windows.cpp", "host/speech_windows.h"}
+FOLDERS = ["game", "pc98", "host"]
+LEFT_ALONE = {"game/picture/lock_picture.cpp", "host/desktop/main.cpp", "host/system/system_windows.cpp",
+              "host/system/system_windows.h", "host/system/speech_windows.cpp", "host/system/speech_windows.h"}
 LEFT_ALONE_FOLDERS = ("host/web/",)
 WEB_IN_UNIT_TESTS = {"host/web/browser_keys.cpp", "host/web/browser_keys.h"}
 

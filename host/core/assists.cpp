@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/core/assists.h"
 
-#include "platform/screen.h"
+#include "pc98/screen.h"
 
 #include <algorithm>
 #include <cmath>

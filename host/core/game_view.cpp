@@ -2,7 +2,7 @@
 #include "host/core/game_view.h"
 
 #include "game/lock.h"
-#include "platform/text.h"
+#include "pc98/text.h"
 
 namespace bax {
 

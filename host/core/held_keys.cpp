@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/core/held_keys.h"
 
-#include "platform/keyboard.h"
+#include "pc98/keyboard.h"
 
 #include <cmath>
 

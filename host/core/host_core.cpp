@@ -3,11 +3,12 @@
 
 #include "game/lock.h"
 #include "host/core/trace.h"
-#include "platform/clock.h"
-#include "platform/end.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/tones.h"
+#include "pc98/clock.h"
+#include "pc98/end.h"
+#include "pc98/keyboard.h"
+#include "pc98/machine.h"
+#include "pc98/screen.h"
+#include "pc98/tones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,18 @@ HostCore::HostCore(FrontEnd& front, const Settings& settings, GameView game)
     : front_(front), settings_(settings), volume_(settings.volume), game_(std::move(game)) {
     screen_.resize(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
     pc98::SetPaced(!settings.fast);
+}
+
+void HostCore::Begin() {
+    pc98::ResetMachine();
+    ResetGameState();
+    pc98::AttachHost(*this);
+    begun_ = true;
+}
+
+void HostCore::Run(std::span<const std::string> arguments) {
+    if (!begun_) Begin();
+    RunProgram(arguments);
 }
 
 void HostCore::ChangeSettings(const Settings& settings) {

@@ -17,7 +17,7 @@
 #include "host/core/phrases.h"
 #include "host/core/run_state.h"
 #include "host/core/settings.h"
-#include "platform/host.h"
+#include "pc98/host.h"
 
 #include <atomic>
 #include <cstdint>
@@ -119,6 +119,14 @@ public:
     HostCore(FrontEnd& front, const Settings& settings, GameView game = TheGame());
     HostCore(const HostCore&) = delete;
     HostCore& operator=(const HostCore&) = delete;
+
+    // The run: the game from a fresh machine, with the player's command line
+    // (the combination, or nothing), until it ends through Exit.
+    [[noreturn]] void Run(std::span<const std::string> arguments);
+    // Makes the machine and the game fresh, with this core their host. Run
+    // does it first, unless the front end did already: one whose input may
+    // come before the game first runs (a libretro frontend's first frame).
+    void Begin();
 
     // The machine's side.
     double Now() override { return front_.Now(); }
@@ -230,6 +238,8 @@ private:
     bool quiet_ = false;
     bool screenOwed_ = false;   // screen_ is not yet the presented screen composed
     bool composeOwed_ = false;  // nor shown_ marked
+
+    bool begun_ = false;  // the machine is fresh and ours
 
     // A run being entered again: put back at the first key poll.
     const RunState* resume_ = nullptr;

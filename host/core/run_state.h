@@ -12,7 +12,7 @@
 #include "host/core/assists.h"
 #include "host/core/held_keys.h"
 #include "host/core/state_bytes.h"
-#include "platform/machine_state.h"
+#include "pc98/machine.h"
 
 #include <array>
 #include <cstdint>

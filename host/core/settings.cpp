@@ -179,4 +179,8 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
     return settings;
 }
 
+Settings SettingsFromText(const std::string& source, const std::string& text, std::vector<std::string>& warnings) {
+    return ReadSettings([](const char*) -> const char* { return nullptr; }, SettingsFile{source, text}, warnings);
+}
+
 }  // namespace bax

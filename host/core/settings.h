@@ -69,4 +69,8 @@ struct SettingsFile {
 Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFile>& file,
                       std::vector<std::string>& warnings);
 
+// The settings of "name = value" lines with no environment over them (the
+// page's options, the libretro core's), told in warnings as from `source`.
+Settings SettingsFromText(const std::string& source, const std::string& text, std::vector<std::string>& warnings);
+
 }  // namespace bax

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/core/trace.h"
 
-#include "host/system.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,7 +9,7 @@ namespace bax::trace {
 namespace {
 
 std::atomic<Sink> sink{nullptr};
-sys::LineFile file;
+std::atomic<Clock> stamp{nullptr};
 bool sounding = false;  // the sound thread's alone
 
 // One write a line, no allocation: safe enough from the sound thread.
@@ -20,19 +18,18 @@ void Write(const char* what) {
     if (to == nullptr) return;
     char line[48];
     const int n = std::snprintf(line, sizeof line, "%s %lld\n", what,
-                                static_cast<long long>(sys::MonotonicNanoseconds()));
+                                static_cast<long long>(stamp.load(std::memory_order_relaxed)()));
     if (n > 0) to(line, static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
-void Start(Sink to) { sink.store(to, std::memory_order_release); }
-
-bool StartFile(const char* path) {
-    if (!file.Open(path)) return false;
-    Start([](const char* line, std::size_t size) { file.Write(line, size); });
-    return true;
+void Start(Sink to, Clock time) {
+    stamp.store(time, std::memory_order_relaxed);
+    sink.store(to, std::memory_order_release);
 }
+
+void Stop() { sink.store(nullptr, std::memory_order_release); }
 
 void Key() { Write("key"); }
 

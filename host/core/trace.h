@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A record for measuring the host from outside (the benchmark reads it), one
-// event a line with the monotonic clock's nanoseconds (sys::MonotonicNanoseconds):
+// event a line with the nanoseconds of a clock that never steps back:
 //   key NS      a key for the game arrived
 //   sound NS    a buffer that starts a sound after silence went to the device
 //   frame NS    a frame of the screen was presented
 //   tone NS     a tone of the beeper had begun, as the host core next looked
-// The desktop writes it to the file BAX_TRACE names. Until it is started
-// each call costs one test of a flag.
+// The desktop writes it to the file BAX_TRACE names, the page to an array
+// of its own. Until it is started each call costs one test of a flag.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +16,12 @@
 namespace bax::trace {
 
 // Where the lines go: called with one whole line at a time, from any thread;
-// it must not allocate.
+// it must not allocate. The clock gives each line its time, in nanoseconds
+// of a clock that never steps back (the front end's system's).
 using Sink = void (*)(const char* line, std::size_t size);
-void Start(Sink sink);
-
-// Starts the record in the file at `path`, made afresh; false when it cannot
-// be written, and then there is no record.
-bool StartFile(const char* path);
+using Clock = std::int64_t (*)();
+void Start(Sink sink, Clock clock);
+void Stop();
 
 void Key();
 void Frame();

@@ -14,8 +14,8 @@ enum class HostOption { None, Help, Version };
 // the whole command line; None for anything else, which is a combination.
 HostOption HostOptionOf(std::span<const std::string> arguments);
 
-// What the help says in each system's own terms (the system seam's
-// sys::HelpWords gives this system's).
+// What the help says in each system's own terms (the desktop takes this
+// system's from the system seam).
 struct SystemWords {
     const char* program;  // as the player types it: "bax", "bax.exe"
     const char* more;     // where the rest is told: "the manual page, bax(6)"

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/libretro/libretro_run.h"
 
-#include "game/lock.h"
 #include "host/libretro/retro_keys.h"
-#include "platform/screen.h"
+#include "pc98/screen.h"
 
 #include <libretro.h>
 
@@ -36,19 +35,14 @@ std::vector<std::string> ArgumentsOf(const std::string& commandLine) {
 
 }  // namespace
 
-Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings) {
-    return ReadSettings([](const char*) -> const char* { return nullptr; },
-                        SettingsFile{"core options", text}, warnings);
-}
-
 LibretroRun::LibretroRun(const RunStart& start, const Settings& settings) : host_(*this, settings) {
     frames_.start = start;
     sound_.assign(kSamplesPerFrame, 0);
     checkpointFrames_ = frames_;
-    pc98::ResetMachine();
-    ResetGameState();
-    pc98::AttachHost(host_);
-    fiber_ = std::make_unique<GameFiber>([arguments = ArgumentsOf(start.commandLine)] { RunProgram(arguments); });
+    // The first frame's input comes before the game first runs.
+    host_.Begin();
+    fiber_ = std::make_unique<GameFiber>(
+        [this, arguments = ArgumentsOf(start.commandLine)] { host_.Run(arguments); });
 }
 
 LibretroRun::~LibretroRun() { fiber_.reset(); }
@@ -56,7 +50,7 @@ LibretroRun::~LibretroRun() { fiber_.reset(); }
 std::unique_ptr<LibretroRun> LibretroRun::Load(const SaveState& state, LibretroRun* before) {
     const Checkpoint& at = state.checkpoint;
     std::vector<std::string> warnings;
-    auto run = std::make_unique<LibretroRun>(at.run.start, SettingsOf(at.run.start.settings, warnings));
+    auto run = std::make_unique<LibretroRun>(at.run.start, SettingsFromText("core options", at.run.start.settings, warnings));
     // Played again from a state: no pictures.
     run->host_.SetQuiet(true);
     if (at.host) {
@@ -149,7 +143,7 @@ bool LibretroRun::Save(SaveState& state) const {
 void LibretroRun::Hand(const FrameInput& input) {
     if (input.settings) {
         frames_.start.settings = *input.settings;
-        host_.ChangeSettings(SettingsOf(frames_.start.settings, warnings_));
+        host_.ChangeSettings(SettingsFromText("core options", frames_.start.settings, warnings_));
     }
     if (input.joypad) {
         for (unsigned button = 0; button < 16; ++button) {
@@ -195,17 +189,8 @@ void LibretroRun::HandKey(const RetroKeyEvent& key) {
 
 pc98::TimeOfDay LibretroRun::Clock() {
     // The time of day at the start, moved on by the frames since.
-    const pc98::TimeOfDay& start = frames_.start.clock;
-    constexpr long kDay = 24L * 60 * 60 * 100;
-    long hundredths = ((start.hours * 60L + start.minutes) * 60L + start.seconds) * 100L + start.hundredths;
-    hundredths = static_cast<long>((static_cast<std::uint64_t>(hundredths) + frames_.frame * 100 / kFramesPerSecond) %
-                                   static_cast<std::uint64_t>(kDay));
-    pc98::TimeOfDay now;
-    now.hundredths = static_cast<int>(hundredths % 100);
-    now.seconds = static_cast<int>(hundredths / 100 % 60);
-    now.minutes = static_cast<int>(hundredths / 6000 % 60);
-    now.hours = static_cast<int>(hundredths / 360000);
-    return now;
+    const long frames = static_cast<long>(frames_.frame % (24L * 60 * 60 * kFramesPerSecond));
+    return pc98::TimeOfDayAt(pc98::HundredthsSinceMidnight(frames_.start.clock) + frames * 100 / kFramesPerSecond);
 }
 
 double LibretroRun::NextFrameAt(double now) {

@@ -130,8 +130,4 @@ private:
     std::unique_ptr<GameFiber> fiber_;
 };
 
-// The settings of "name = value" lines, as the host core reads them, with
-// no environment over them; what cannot be used goes to `warnings`.
-Settings SettingsOf(const std::string& text, std::vector<std::string>& warnings);
-
 }  // namespace bax

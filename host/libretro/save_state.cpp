@@ -3,7 +3,6 @@
 
 #include "bax_code_hash.h"
 #include "host/libretro/core_options.h"
-#include "host/libretro/libretro_run.h"
 
 #include <libretro.h>
 
@@ -29,7 +28,7 @@ void SettingsText(StateBytes& b, std::string& text) {
     b.Text(text, kMostSettingsBytes);
     if (!b.Reading() || !b.Good()) return;
     std::vector<std::string> warnings;
-    const Settings settings = SettingsOf(text, warnings);
+    const Settings settings = SettingsFromText("core options", text, warnings);
     if (!warnings.empty() || OptionsSettingsText(settings) != text) b.Refuse();
 }
 

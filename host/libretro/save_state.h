@@ -12,7 +12,7 @@
 
 #include "host/core/run_state.h"
 #include "host/libretro/retro_keys.h"
-#include "platform/host.h"
+#include "pc98/time_of_day.h"
 
 #include <cstddef>
 #include <cstdint>

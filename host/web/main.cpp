@@ -3,17 +3,14 @@
 // (index.html?1234 plays the combination 1234) once the player has pressed
 // a key, clicked or tapped, so that the title's clicks can be heard.
 
-#include "game/lock.h"
-#include "host/web/web_host.h"
-#include "platform/host.h"
+#include "host/web/web_front_end.h"
 
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[]) {
     // Never destroyed: the run ends through the core's Exit.
-    auto* host = new bax::WebHost();
-    pc98::AttachHost(host->Core());
+    auto* front = new bax::WebFrontEnd();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    RunProgram(arguments);
+    front->Core().Run(arguments);
 }

@@ -8,11 +8,12 @@
 //                               "<name> <16 rows in hex, bit 15 the leftmost dot>"
 
 #include "game/lock.h"
-#include "platform/clock.h"
-#include "platform/data.h"
-#include "platform/host.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "pc98/clock.h"
+#include "pc98/data.h"
+#include "pc98/host.h"
+#include "pc98/machine.h"
+#include "pc98/screen.h"
+#include "pc98/text.h"
 
 #include <cstdint>
 #include <cstdio>

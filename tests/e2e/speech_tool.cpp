@@ -8,7 +8,7 @@
 //
 // Prints "open" once the voice is open and "done COMMAND" after each call
 // returns; without a voice, "no speech: WHY" on standard error, status 3.
-#include "host/speech.h"
+#include "host/system/speech.h"
 
 #include <cstdio>
 #include <iostream>

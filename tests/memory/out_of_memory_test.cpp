@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "platform/data.h"
-#include "platform/end.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/tones.h"
+#include "pc98/data.h"
+#include "pc98/end.h"
+#include "pc98/keyboard.h"
+#include "pc98/screen.h"
+#include "pc98/tones.h"
 #include "support/refused_allocation.h"
 #include "support/test_host.h"
 

@@ -2,8 +2,9 @@
 #include "support/fake_front_end.h"
 
 #include "game/lock.h"
-#include "platform/screen.h"
-#include "platform/tones.h"
+#include "pc98/machine.h"
+#include "pc98/screen.h"
+#include "pc98/tones.h"
 
 #include <cmath>
 

@@ -2,8 +2,9 @@
 #include "support/test_host.h"
 
 #include "game/lock.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "pc98/clock.h"
+#include "pc98/keyboard.h"
+#include "pc98/machine.h"
 
 #include <cmath>
 

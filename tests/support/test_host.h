@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/screen.h"
-#include "platform/tones.h"
+#include "pc98/host.h"
+#include "pc98/screen.h"
+#include "pc98/tones.h"
 
 // Thrown where the real host would leave the process.
 struct RunEnded {

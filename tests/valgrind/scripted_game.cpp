@@ -4,9 +4,9 @@
 // seven keys, and a random lock that clicks, opened key by key. Ends with
 // status 0 when both came to their normal end.
 #include "game/lock.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
+#include "pc98/clock.h"
+#include "pc98/keyboard.h"
+#include "pc98/random.h"
 #include "support/test_host.h"
 
 #include <cmath>
