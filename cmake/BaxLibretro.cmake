@@ -68,15 +68,21 @@ if(BAX_SANITIZE OR BAX_FUZZ)
 elseif(NOT WIN32)
   list(APPEND BAX_LIBRETRO_SOURCES host/libretro/stack_switch_plain.cpp)
 endif()
-add_library(bax_libretro MODULE ${BAX_LIBRETRO_SOURCES})
-# No "lib" in front: frontends know cores by <name>_libretro.so (.dll).
-set_target_properties(bax_libretro PROPERTIES
-  PREFIX ""
+# The core's code, once: for the core itself, and for the programs that
+# call its entry points in-process (the fuzz target of its states) or read
+# and write its states (the tests that make states no run writes).
+add_library(bax_libretro_code OBJECT ${BAX_LIBRETRO_SOURCES})
+set_target_properties(bax_libretro_code PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(bax_libretro SYSTEM PRIVATE "${BAX_LIBRETRO_INCLUDE_DIR}")
-target_link_libraries(bax_libretro PRIVATE bax_core bax_system)
-target_compile_definitions(bax_libretro PRIVATE BAX_VERSION="${PROJECT_VERSION}")
+target_include_directories(bax_libretro_code SYSTEM PUBLIC "${BAX_LIBRETRO_INCLUDE_DIR}")
+target_link_libraries(bax_libretro_code PUBLIC bax_core bax_system)
+target_compile_definitions(bax_libretro_code PRIVATE BAX_VERSION="${PROJECT_VERSION}")
+add_library(bax_libretro MODULE)
+target_link_libraries(bax_libretro PRIVATE bax_libretro_code)
+# No "lib" in front: frontends know cores by <name>_libretro.so (.dll).
+set_target_properties(bax_libretro PROPERTIES PREFIX "")
 configure_file(dist/bax_libretro.info.in "${CMAKE_BINARY_DIR}/bax_libretro.info" @ONLY)
 
 # The hash of every file of the folders that play a run (the game, the
@@ -110,8 +116,8 @@ add_custom_command(
   DEPENDS ${bax_hashed} "${CMAKE_SOURCE_DIR}/cmake/BaxCodeHash.cmake"
   COMMENT "Hashing the code a save state plays"
   VERBATIM)
-target_sources(bax_libretro PRIVATE "${BAX_CODE_HASH_HEADER}")
-target_include_directories(bax_libretro PRIVATE "${CMAKE_BINARY_DIR}/generated")
+target_sources(bax_libretro_code PRIVATE "${BAX_CODE_HASH_HEADER}")
+target_include_directories(bax_libretro_code PRIVATE "${CMAKE_BINARY_DIR}/generated")
 
 if(BAX_TESTS)
   add_subdirectory(tests/libretro)
@@ -125,7 +131,7 @@ if(WIN32)
   target_link_options(bax_libretro PRIVATE "-Wl,--no-undefined")
   return()
 endif()
-target_link_libraries(bax_libretro PRIVATE Boost::context)
+target_link_libraries(bax_libretro_code PUBLIC Boost::context)
 set(BAX_LIBRETRO_EXPORTS "${CMAKE_SOURCE_DIR}/host/libretro/exports.map")
 target_link_options(bax_libretro PRIVATE "-Wl,--version-script=${BAX_LIBRETRO_EXPORTS}")
 if(NOT (BAX_SANITIZE OR BAX_FUZZ))

@@ -3,10 +3,9 @@
 // frontend and run frame by frame, as fast as the test can, with scripted
 // joypad and keyboard input. All of its time is frames, so every figure
 // below is a count of frames or samples, never of seconds on a clock.
-#include "test_frontend.h"
+#include "core_play.h"
 
 #include "core_library.h"
-#include "host/desktop/png_image.h"
 #include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
@@ -26,100 +25,6 @@
 // support/refused_allocation.cpp, which can refuse the title's picture buffer.
 
 namespace {
-
-using Pixels = std::vector<std::uint32_t>;
-using Options = std::map<std::string, std::string>;
-
-constexpr int kWidth = 640, kHeight = 400;
-constexpr int kRate = 48000, kFps = 60;
-constexpr unsigned kUp = RETRO_DEVICE_ID_JOYPAD_UP, kDown = RETRO_DEVICE_ID_JOYPAD_DOWN,
-                   kLeft = RETRO_DEVICE_ID_JOYPAD_LEFT, kRight = RETRO_DEVICE_ID_JOYPAD_RIGHT,
-                   kA = RETRO_DEVICE_ID_JOYPAD_A;
-// The seven turns and moves that open the lock set to 1234, whose dials start at 2 3 4 5.
-constexpr unsigned kOpening[] = {kDown, kRight, kDown, kRight, kDown, kRight, kDown};
-
-const Pixels& Doc(const std::string& name) {
-    static std::map<std::string, Pixels> pictures;
-    Pixels& pixels = pictures[name];
-    if (pixels.empty()) {
-        int width = 0, height = 0;
-        std::string error;
-        const std::string path = std::string(BAX_SOURCE_DIR) + "/docs/" + name + ".png";
-        if (!bax::ReadPngFile(path, width, height, pixels, error) || width != kWidth || height != kHeight)
-            ADD_FAILURE() << "cannot read " << path << ": " << error;
-        for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-    }
-    return pixels;
-}
-
-// The combination fixed to `digits`, with `more` options, which win over those.
-Options Combination(const std::string& digits, Options more = {}) {
-    more.try_emplace("bax_combination", "fixed");
-    for (int i = 0; i < 4; ++i) more.try_emplace("bax_digit_" + std::to_string(i + 1), 1, digits[i]);
-    return more;
-}
-
-// Runs until the title is over and the lock stands; the frames it took.
-int UntilLock(TestFrontend& front) {
-    const int start = front.frames;
-    // The title is a few hundred dots of text; the lock's picture, thousands.
-    const auto lit = [&] { return std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; }); };
-    EXPECT_TRUE(front.RunUntil([&] { return lit() > 5000; }, 400));
-    return front.frames - start;
-}
-
-void Open(TestFrontend& front) {
-    for (unsigned button : kOpening) front.Tap(button);
-}
-
-// Whether the core has told the end of a good run: the opened lock, the
-// turns and the time, and how to play again.
-bool EndTold(const TestFrontend& front) {
-    return std::any_of(front.messages.begin(), front.messages.end(),
-                       [](const std::string& m) { return m.starts_with("The lock is open: "); });
-}
-
-// A run of the beeper's square wave: where it starts, how long it lasts,
-// and the lengths of its half waves but the last.
-struct Burst {
-    std::size_t start, length;
-    std::vector<std::size_t> halves;
-};
-std::vector<Burst> Bursts(const std::vector<std::int16_t>& sound, std::size_t from = 0) {
-    std::vector<Burst> bursts;
-    for (std::size_t i = from; i < sound.size();) {
-        if (sound[i] == 0) {
-            ++i;
-            continue;
-        }
-        Burst burst{i, 0, {}};
-        std::size_t half = i;
-        while (i < sound.size() && sound[i] != 0) {
-            if ((sound[i] > 0) != (sound[half] > 0)) {
-                burst.halves.push_back(i - half);
-                half = i;
-            }
-            ++i;
-        }
-        burst.length = i - burst.start;
-        bursts.push_back(burst);
-    }
-    return bursts;
-}
-
-// The click: two tones of 13 ticks (1/600.5 s) at 69 Hz, 4 ticks apart.
-void ExpectClick(const std::vector<Burst>& bursts, std::size_t first, const std::string& where) {
-    ASSERT_GE(bursts.size(), first + 2) << where;
-    const double tone = 13.0 / 600.5 * kRate;      // 1039 samples, 21.6 ms
-    const double gap = 4.0 / 600.5 * kRate;        // 320 samples
-    const double half = kRate / 69.0 / 2;          // 348 samples
-    for (std::size_t b = first; b < first + 2; ++b) {
-        EXPECT_NEAR(static_cast<double>(bursts[b].length), tone, 1.5) << where;
-        ASSERT_FALSE(bursts[b].halves.empty()) << where;
-        for (std::size_t h : bursts[b].halves) EXPECT_NEAR(static_cast<double>(h), half, 1.5) << where;
-    }
-    EXPECT_NEAR(static_cast<double>(bursts[first + 1].start - bursts[first].start), tone + gap, 1.5) << where;
-}
 
 TEST(LibretroCore, DeclaresWhatAFrontendNeeds) {
     TestFrontend front;
@@ -304,6 +209,92 @@ TEST(LibretroCore, AHeldDirectionRepeatsAsTheHostCoreRepeats) {
     EXPECT_NEAR(turns, 1 + 15, 1);
     front.Run(kFps);
     EXPECT_EQ(front.wholeFrames - before, turns) << "letting go stops it";
+}
+
+// The keyboard's other keys reach the game as the desktop's do: the space
+// bar repeats the spoken dials, and a letter or a digit is a key the game
+// reads, which starts the run's clock as the first key does (the time the
+// end tells is from the first key the game read).
+TEST(LibretroCore, TheKeyboardsLettersDigitsAndSpaceReachTheGame) {
+    const auto endAfter = [](unsigned key) {
+        TestFrontend front(Combination("1234", {{"bax_speak", "1"}}));
+        UntilLock(front);
+        front.Run(5);
+        const std::size_t told = front.messages.size();
+        front.Key(true, key);
+        front.Run(2);
+        front.Key(false, key);
+        front.Run(10 * kFps);
+        const std::vector<std::string> said(front.messages.begin() + static_cast<long>(told), front.messages.end());
+        Open(front);
+        front.RunUntil([&] { return EndTold(front); }, 200);
+        return std::make_pair(said, front.messages.back());
+    };
+    const auto [nothing, untyped] = endAfter(RETROK_F12);  // the host's screenshot key, never the game's
+    EXPECT_EQ(untyped, "The lock is open: 4 turns in 0.6 s. Start plays again.");
+    EXPECT_TRUE(nothing.empty());
+    for (const unsigned key : {RETROK_a, RETROK_q, RETROK_z, RETROK_0, RETROK_5, RETROK_KP7, RETROK_SPACE}) {
+        const auto [said, end] = endAfter(key);
+        EXPECT_EQ(end, "The lock is open: 4 turns in 10.6 s. Start plays again.") << "key " << key;
+        if (key == RETROK_SPACE) {
+            EXPECT_EQ(said, std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked"});
+        } else {
+            EXPECT_TRUE(said.empty()) << "key " << key;
+        }
+    }
+}
+
+// The keyboard's queue takes a frame's keys at most, and none while no game
+// runs: a flood, or keys typed with the game unloaded, never pile up.
+TEST(LibretroCore, TheKeyboardsQueueIsBoundedBeforeAndDuringARun) {
+    TestFrontend front(Combination("1234", {{"bax_speak", "1"}}));
+    front.UnloadGame();
+    for (int i = 0; i < 1000; ++i) {
+        front.Key(true, RETROK_RIGHT);
+        front.Key(false, RETROK_RIGHT);
+    }
+    front.LoadGame();
+    UntilLock(front);
+    front.Run(5);
+    front.Key(true, RETROK_SPACE);
+    front.Key(false, RETROK_SPACE);
+    front.Run(2);
+    EXPECT_EQ(front.messages.back(), "Dials 2 3 4 5, dial 1 picked") << "no key from before the run";
+    // A thousand turns in one frame: the frame takes its 32 events, 16 turns.
+    for (int i = 0; i < 1000; ++i) {
+        front.Key(true, RETROK_UP);
+        front.Key(false, RETROK_UP);
+    }
+    front.Run(30);
+    front.Key(true, RETROK_SPACE);
+    front.Key(false, RETROK_SPACE);
+    front.Run(2);
+    EXPECT_EQ(front.messages.back(), "Dials 8 3 4 5, dial 1 picked");
+}
+
+// With Speak the dials, RetroArch must speak the core's messages: its own
+// Accessibility setting, off at first, and on Debian the espeak command.
+TEST(LibretroCore, WhatSpeakingNeedsIsToldOnce) {
+    const auto needs = [](const TestFrontend& front) {
+        return std::count_if(front.messages.begin(), front.messages.end(), [](const std::string& m) {
+            return m.find("Accessibility") != std::string::npos && m.find("espeak-ng-espeak") != std::string::npos;
+        });
+    };
+    {
+        TestFrontend front;
+        front.Run(200);
+        EXPECT_EQ(needs(front), 0) << "not asked for";
+        front.SetOption("bax_speak", "1");
+        front.Run(2);
+        front.SetOption("bax_speak", "0");
+        front.Run(2);
+        front.SetOption("bax_speak", "1");
+        front.Reset();
+        front.Run(2);
+        EXPECT_EQ(needs(front), 1);
+    }
+    TestFrontend front(Options{{"bax_speak", "1"}});
+    EXPECT_EQ(needs(front), 1) << "from the start";
 }
 
 TEST(LibretroCore, TheKeyboardGivesTheCursorKeys) {
@@ -590,93 +581,6 @@ TEST(LibretroCore, UnloadingInAnyPhaseEndsTheRunAndTheCoreLoadsAgain) {
     }
 }
 
-TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
-    TestFrontend front;  // at random, so that the clicks and the seed count too
-    front.Run(50);
-    bool ok = false;
-    const std::vector<std::uint8_t> inTitle = front.Serialize(&ok);
-    ASSERT_TRUE(ok);
-    UntilLock(front);
-    front.Tap(kUp);
-    front.Tap(kRight);
-    const std::vector<std::uint8_t> inDials = front.Serialize(&ok);
-    ASSERT_TRUE(ok);
-
-    // What follows the state, recorded once.
-    auto play = [&] {
-        const std::size_t from = front.sound.size();
-        std::vector<Pixels> pictures;
-        for (unsigned button : {kUp, kUp, kLeft, kDown, kUp, kUp, kUp}) {
-            front.Tap(button, 2, 20);
-            pictures.push_back(front.picture);
-        }
-        return std::make_pair(pictures, std::vector<std::int16_t>(front.sound.begin() + static_cast<long>(from), front.sound.end()));
-    };
-    const auto first = play();
-    // Other input meanwhile, then the state: the same frames and sound again.
-    front.Tap(kDown);
-    front.Tap(kLeft);
-    ASSERT_TRUE(front.Unserialize(inDials));
-    EXPECT_EQ(play(), first);
-
-    // A state from the title: the title goes on from where it was.
-    ASSERT_TRUE(front.Unserialize(inTitle));
-    const std::size_t from = front.sound.size();
-    UntilLock(front);
-    EXPECT_EQ(Bursts(front.sound, from).size(), 16u - 2 * 4) << "the four clicks of the title after its 50th frame";
-    EXPECT_EQ(front.misuse, std::vector<std::string>{});
-
-    // Anything else is no state: the run goes on.
-    std::vector<std::uint8_t> junk(inDials.size(), 0x55);
-    EXPECT_FALSE(front.Unserialize(junk));
-    std::vector<std::uint8_t> cut(inDials.begin(), inDials.begin() + 20);
-    EXPECT_FALSE(front.Unserialize(cut));
-}
-
-TEST(LibretroCore, ARunWithMoreInputThanAStateHoldsSaysSo) {
-    // A state is the game where it waits for a key, and the frames since:
-    // only keys that come faster than the game reads them keep it from
-    // waiting. A lock at random clicks on some turns, and each click takes
-    // the beeper 57 ms; the keyboard turns the first dial sixteen times a
-    // frame, the most a frame takes, and the game falls further behind.
-    TestFrontend front;
-    UntilLock(front);
-    const auto full = [&] {
-        return std::count_if(front.messages.begin(), front.messages.end(),
-                             [](const std::string& m) { return m.find("faster than the game reads") != std::string::npos; });
-    };
-    bool ok = true;
-    int flooded = 0;
-    for (; flooded < 2000 && ok; ++flooded) {
-        for (int i = 0; i < 16; ++i) {
-            front.Key(true, RETROK_UP);
-            front.Key(false, RETROK_UP);
-        }
-        front.Run();
-        front.Serialize(&ok);
-    }
-    EXPECT_FALSE(ok) << "the game never fell behind";
-    // Every frame's save fails, as rewind and run-ahead save: the player
-    // hears it once.
-    for (int frame = 0; frame < 100; ++frame) {
-        for (int i = 0; i < 16; ++i) {
-            front.Key(true, RETROK_UP);
-            front.Key(false, RETROK_UP);
-        }
-        front.Run();
-        front.Serialize(&ok);
-        EXPECT_FALSE(ok);
-    }
-    EXPECT_EQ(full(), 1);
-    // Once the game has read every key it waits again, and states are saved again.
-    EXPECT_TRUE(front.RunUntil([&] {
-        front.Serialize(&ok);
-        return ok;
-    }, 20 * 60 * kFps));
-    EXPECT_EQ(full(), 1);
-    EXPECT_FALSE(front.shutdown);
-}
-
 TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
     // No memory for the title's picture buffer, 3983 32-bit values.
     RefuseNextAllocation(3983 * sizeof(std::int32_t));
@@ -689,110 +593,15 @@ TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
     EXPECT_EQ(front.shutdownFrame, 1) << "in the first frame, whose picture the title was to be";
     EXPECT_EQ(front.messages, std::vector<std::string>{"メモリが足りません(ERR=7)"});
     EXPECT_EQ(said, "メモリが足りません(ERR=7)\n") << "and on stderr, as on the desktop";
-}
-
-}  // namespace
-
-namespace {
-
-// An hour of play, scripted frame by frame: a lock at random turned a tap
-// a second, with bursts of a direction pressed every frame (whose clicks
-// fill the beeper's queue), the keyboard's keys, and the assists switched
-// on and off; then the lock set to 1234 with the hold, opened, held,
-// answered, played again and opened once more, the opened lock left long.
-constexpr int kHour = 60 * 60 * kFps;
-constexpr int kFixedFrom = 50 * 60 * kFps;
-
-void HourOfPlay(TestFrontend& front, int frame) {
-    constexpr unsigned kTurns[] = {kUp, kRight, kUp, kDown, kLeft, kUp, kUp, kRight, kDown};
-    const auto bit = [](unsigned button) { return static_cast<std::uint16_t>(1u << button); };
-    if (frame < kFixedFrom) {
-        const int second = frame / kFps, within = frame % kFps;
-        const int burst = frame % (7 * 60 * kFps);
-        if (burst >= 600 && burst < 640) {
-            front.Hold(bit(burst % 2 == 0 ? kUp : kDown));
-        } else if (within < 2) {
-            front.Hold(bit(kTurns[second % std::size(kTurns)]));
-        } else {
-            front.Hold(0);
-        }
-        if (second % 97 == 5 && within == 10) front.Key(true, RETROK_a + static_cast<unsigned>(second % 26));
-        if (second % 97 == 5 && within == 12) front.Key(false, RETROK_a + static_cast<unsigned>(second % 26));
-        if (second % 131 == 7 && within == 20) front.Key(true, RETROK_SPACE);
-        if (second % 131 == 7 && within == 21) front.Key(false, RETROK_SPACE);
-        const struct {
-            int minute;
-            const char* key;
-            const char* value;
-        } options[] = {{10, "bax_show_click", "1"}, {20, "bax_show_selected", "1"}, {30, "bax_speak", "1"},
-                       {35, "bax_volume", "50"},   {40, "bax_show_click", "0"},    {45, "bax_speak", "0"}};
-        for (const auto& o : options)
-            if (frame == o.minute * 60 * kFps + 30) front.SetOption(o.key, o.value);
-        return;
-    }
-    const int at = frame - kFixedFrom;
-    if (at == 0) {
-        front.Hold(0);
-        for (const auto& [key, value] : Combination("1234", {{"bax_hold", "1"}})) front.SetOption(key, value);
-    }
-    if (at == 10) front.Reset();
-    // Each opening: seven taps of six frames, from 200 frames into a run.
-    const auto open = [&](int from) {
-        const int tap = (at - from) / 6;
-        if (at >= from && tap < static_cast<int>(std::size(kOpening)))
-            front.Hold((at - from) % 6 < 2 ? bit(kOpening[tap]) : 0);
-    };
-    open(210);
-    if (at == 300 + 10 * kFps) front.Hold(bit(kA));      // the hold answered
-    if (at == 302 + 10 * kFps) front.Hold(0);
-    if (at == 500 + 10 * kFps) front.Hold(bit(RETRO_DEVICE_ID_JOYPAD_START));  // and another game
-    if (at == 502 + 10 * kFps) front.Hold(0);
-    open(720 + 10 * kFps);
-}
-
-std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 0x100000001B3ull; }
-
-// What the frontend had of each frame: its picture when a whole one came,
-// its sound, and what the core told and asked.
-std::uint64_t FrameHash(const TestFrontend& front) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    hash = Mix(hash, front.lastWhole ? 1 : 0);
-    if (front.lastWhole)
-        for (std::uint32_t pixel : front.picture) hash = Mix(hash, pixel);
-    for (std::int16_t sample : front.frameSound) hash = Mix(hash, static_cast<std::uint16_t>(sample));
-    hash = Mix(hash, front.messages.size());
-    if (!front.messages.empty()) hash = Mix(hash, std::hash<std::string>{}(front.messages.back()));
-    return Mix(hash, front.shutdown ? 1 : 0);
-}
-
-TEST(LibretroCore, AnHourOfPlaySavedAndLoadedBeforeEveryFrameIsTheHourItself) {
-    std::vector<std::uint64_t> straight;
-    std::vector<std::uint8_t> start;
-    {
-        TestFrontend front;
-        front.keepSound = false;
-        start = front.Serialize();
-        for (int frame = 0; frame < kHour; ++frame) {
-            HourOfPlay(front, frame);
-            front.Run();
-            straight.push_back(FrameHash(front));
-        }
-        EXPECT_FALSE(front.shutdown);
-    }
-    TestFrontend front;
-    front.keepSound = false;
-    // The same start, so that the lock at random is the same lock.
-    ASSERT_TRUE(front.Unserialize(start));
-    for (int frame = 0; frame < kHour; ++frame) {
-        HourOfPlay(front, frame);
-        bool saved = false;
-        const std::vector<std::uint8_t> state = front.Serialize(&saved);
-        ASSERT_TRUE(saved) << "frame " << frame;
-        ASSERT_TRUE(front.Unserialize(state)) << "frame " << frame;
-        front.Run();
-        ASSERT_EQ(FrameHash(front), straight[static_cast<std::size_t>(frame)]) << "frame " << frame;
-    }
-    EXPECT_EQ(front.misuse, std::vector<std::string>{});
+    // An end unlike the lock's opening: the log says the run failed, with
+    // the machine's status, and no button plays again.
+    EXPECT_NE(std::find(front.log.begin(), front.log.end(),
+                        "bax: the machine stopped the run with an error (status 1); the content ends\n"),
+              front.log.end());
+    EXPECT_FALSE(EndTold(front));
+    front.Tap(RETRO_DEVICE_ID_JOYPAD_START, 2, 120);
+    EXPECT_EQ(std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; }), 0)
+        << "no new title";
 }
 
 }  // namespace

@@ -33,10 +33,15 @@ struct Callbacks {
         ++front.wholeFrames;
         if (width * sizeof(std::uint32_t) > pitch) front.misuse.push_back("a pitch narrower than the picture");
         front.picture.assign(static_cast<std::size_t>(width) * height, 0);
+        std::uint64_t hash = 0xCBF29CE484222325ull;
         for (unsigned y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
-            for (unsigned x = 0; x < width; ++x) front.picture[y * width + x] = row[x];
+            for (unsigned x = 0; x < width; ++x) {
+                front.picture[y * width + x] = row[x];
+                hash = (hash ^ row[x]) * 0x100000001B3ull;
+            }
         }
+        front.pictureHash = hash;
     }
     static size_t Audio(const std::int16_t* data, size_t count) {
         TestFrontend& front = Front("audio");
@@ -171,6 +176,14 @@ std::vector<std::uint8_t> TestFrontend::Serialize(bool* ok) {
 bool TestFrontend::Unserialize(const std::vector<std::uint8_t>& state) {
     return CALL(*this, retro_unserialize, state.data(), state.size());
 }
+
+bool TestFrontend::SerializeInto(void* data, std::size_t size) { return CALL(*this, retro_serialize, data, size); }
+
+bool TestFrontend::UnserializeFrom(const void* data, std::size_t size) {
+    return CALL(*this, retro_unserialize, data, size);
+}
+
+std::size_t TestFrontend::SerializeSize() { return CALL(*this, retro_serialize_size); }
 
 // A legacy variable's "Label; default|value|value".
 TestFrontend::Option OptionOfVariable(const retro_variable& variable) {

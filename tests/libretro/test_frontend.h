@@ -49,9 +49,14 @@ public:
     void UnloadGame();
     std::vector<std::uint8_t> Serialize(bool* ok = nullptr);
     bool Unserialize(const std::vector<std::uint8_t>& state);
+    // The same, into and from any buffer.
+    bool SerializeInto(void* data, std::size_t size);
+    bool UnserializeFrom(const void* data, std::size_t size);
+    std::size_t SerializeSize();
 
     // What the core handed over.
     std::vector<std::uint32_t> picture;   // the frame on the screen (a dupe keeps the last)
+    std::uint64_t pictureHash = 0;        // of `picture`
     int frames = 0;                       // frames run
     int wholeFrames = 0;                  // frames that came with a picture, not as a dupe
     bool lastWhole = false;               // the last one did
