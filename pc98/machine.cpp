@@ -63,7 +63,10 @@ void RestoreMachine(const MachineState& state) {
 
 bool ValidMachine(const MachineState& state) {
     const Screen& screen = state.screen;
-    if (std::any_of(screen.pixels.begin(), screen.pixels.end(), [](std::uint8_t p) { return p > 15; })) return false;
+    // One test for all the dots: a colour past 15 leaves a high bit set.
+    std::uint8_t high = 0;
+    for (const std::uint8_t pixel : screen.pixels) high |= pixel;
+    if ((high & 0xF0) != 0) return false;
     for (const Cell& cell : screen.cells)
         if (cell.colour > 31 || cell.kind > CellKind::Right) return false;
     // The cursor stands in the window; column 81 waits to wrap.

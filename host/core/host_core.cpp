@@ -77,15 +77,12 @@ void HostCore::Wait(double deadline) {
             resumeFailed_ = true;
             for (;;) front_.Sleep(kNever, false);
         }
-        // The lock is the one the start has just set.
-        const GameState started = SaveGame();
-        Restore(state);
-        GameState game = state.game;
-        game.combination = started.combination;
-        game.soundOff = started.soundOff;
-        RestoreGame(game);
-        deadline = state_.waitDeadline;
+        Restore(state, true);
+        if (!quiet_) Compose();
         Park(RunPlace::kKeyPoll, state_.waitUntil);
+        // The wait's deadline is the saved one (here, and after every park:
+        // a run put back in place is parked in another wait).
+        deadline = state_.waitDeadline;
     } else {
         front_.TakeInput();
     }
@@ -103,6 +100,7 @@ void HostCore::Wait(double deadline) {
         if (until < deadline) until = std::max(until, now + 0.001);
         state_.waitDeadline = deadline;
         Park(pc98::KeyPollWaiting() ? RunPlace::kKeyPoll : RunPlace::kElsewhere, until);
+        deadline = state_.waitDeadline;
     }
 }
 
@@ -402,22 +400,42 @@ void HostCore::Resume(const RunState& state, std::span<const std::string> argume
             pc98::SetPaced(false);
             RunProgram(arguments);
         case RunPlace::kHold:
-            Restore(state);
+            Restore(state, false);
+            if (!quiet_) Compose();
             EndProgram();
         default:
-            Restore(state);
+            Restore(state, false);
+            if (!quiet_) Compose();
             Exit(state_.status);
     }
 }
 
-void HostCore::Restore(const RunState& state) {
+std::optional<bool> HostCore::RestoreInPlace(const RunState& state) {
+    const RunPlace place = state.host.place;
+    if ((place != RunPlace::kKeyPoll && place != RunPlace::kHold) || state_.place != place) return std::nullopt;
+    // The frame composed already, when the screen is the same.
+    const bool same = state_.shownOnce && SameDots(presented_, state.machine.screen);
+    const Marks marks = state_.shownMarks;
+    Restore(state, place == RunPlace::kKeyPoll);
+    if (same && state_.shownOnce) screenOwed_ = false;
+    if (!quiet_ && composeOwed_) Compose();
+    return same && state_.shownOnce && marks == state_.shownMarks;
+}
+
+void HostCore::Restore(const RunState& state, bool keepLock) {
+    // At a key poll, the lock is the one the run's start set.
+    const GameState started = SaveGame();
     pc98::RestoreMachine(state.machine);
-    RestoreGame(state.game);
+    GameState game = state.game;
+    if (keepLock) {
+        game.combination = started.combination;
+        game.soundOff = started.soundOff;
+    }
+    RestoreGame(game);
     state_ = state.host;
     presented_ = state.machine.screen;
     screenOwed_ = state_.shownOnce;
     composeOwed_ = state_.shownOnce;
-    if (!quiet_) Compose();
 }
 
 bool HostCore::SetQuiet(bool quiet, HostCore* before) {

@@ -182,6 +182,13 @@ public:
     // did. `arguments` are the run's command line, as at its start;
     // `state` must last until the game first parks.
     [[noreturn]] void Resume(const RunState& state, std::span<const std::string> arguments);
+    // Puts the run back as `state` holds it, without entering the game
+    // again, when the game is parked where `state` was saved (a key poll,
+    // the hold) in a run from the same start: the game's stack is then the
+    // one `state`'s was, and the wait it is parked in takes the saved one's
+    // deadline. None, and nothing done, elsewhere; else whether the frame
+    // Shown() is the one shown before.
+    std::optional<bool> RestoreInPlace(const RunState& state);
     // After Resume's first park: whether the game found the place it was
     // saved at (a start that came to another place, or to another lock,
     // makes a state that no run of this program wrote).
@@ -218,8 +225,10 @@ private:
     double Speak(double now);
     // Parks the game at `place` until the front end wakes it.
     void Park(RunPlace place, double until);
-    // Puts the saved run back in place of everything, and composes its frame.
-    void Restore(const RunState& state);
+    // Puts the saved run back in place of everything, its frame owed to
+    // Compose; with `keepLock`, the lock as it stands is kept (the start
+    // that entered the game again set it).
+    void Restore(const RunState& state, bool keepLock);
     void Compose();
 
     FrontEnd& front_;

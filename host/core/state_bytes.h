@@ -74,22 +74,31 @@ public:
     }
     // Values of 0 to 15, two to a byte.
     void Nibbles(std::span<std::uint8_t> values) {
-        const std::size_t bytes = (values.size() + 1) / 2;
+        const std::size_t pairs = values.size() / 2, bytes = (values.size() + 1) / 2;
         if (bytes > Left()) {
             bad_ = true;
             return;
         }
         std::uint8_t* at = in_.data() + at_;
+        std::uint8_t* value = values.data();
         if (reading_) {
-            for (std::size_t i = 0; i < values.size(); ++i)
-                values[i] = static_cast<std::uint8_t>(i % 2 == 0 ? at[i / 2] & 15 : at[i / 2] >> 4);
-        } else {
-            for (std::size_t i = 0; i < bytes; ++i) {
-                const std::uint8_t low = values[2 * i];
-                const std::uint8_t high = 2 * i + 1 < values.size() ? values[2 * i + 1] : 0;
-                if (low > 15 || high > 15) bad_ = true;
-                at[i] = static_cast<std::uint8_t>(low | high << 4);
+            for (std::size_t i = 0; i < pairs; ++i) {
+                value[2 * i] = at[i] & 15;
+                value[2 * i + 1] = at[i] >> 4;
             }
+            if (pairs < bytes) value[2 * pairs] = at[pairs] & 15;
+        } else {
+            // One test for all: a value past 15 leaves a high bit set.
+            std::uint8_t high = 0;
+            for (std::size_t i = 0; i < pairs; ++i) {
+                high |= value[2 * i] | value[2 * i + 1];
+                at[i] = static_cast<std::uint8_t>(value[2 * i] | value[2 * i + 1] << 4);
+            }
+            if (pairs < bytes) {
+                high |= value[2 * pairs];
+                at[pairs] = value[2 * pairs];
+            }
+            if ((high & 0xF0) != 0) bad_ = true;
         }
         at_ += bytes;
     }

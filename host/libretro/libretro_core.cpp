@@ -239,6 +239,9 @@ RETRO_API void retro_init() {
     bitmasks = Ask(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
     messages = 0;
     if (!Ask(RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION, &messages)) messages = 0;
+    // Once a session of the core, which a frontend may start again
+    // without unloading the library.
+    speechTold = false;
 }
 
 RETRO_API void retro_deinit() {
@@ -354,6 +357,16 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     if (!state) {
         Tell(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal), RETRO_LOG_WARN, 4000);
         return false;
+    }
+    // Run-ahead and rewind load the state of a moment ago: when the game is
+    // parked where it was, the run is put back as it stands.
+    if (run->LoadInPlace(*state)) {
+        const bool told = endTold;
+        const bool owed = pictureOwed;
+        RunStarted();
+        endTold = told;
+        pictureOwed = owed || !run->PictureAsBefore();
+        return true;
     }
     // The run before is kept, parked, until the loaded one is made: the
     // frontend keeps the picture it was last given, and the loaded run's

@@ -65,22 +65,55 @@ std::unique_ptr<LibretroRun> LibretroRun::Load(const SaveState& state, LibretroR
     }
     if (at.host) run->checkpoint_ = std::make_unique<RunState>(*at.host);
     run->checkpointFrames_ = at.run;
-    // The frames since the checkpoint, played again as they came.
+    run->Replay(state);
+    run->pictureAsBefore_ = run->host_.SetQuiet(false, before != nullptr ? &before->host_ : nullptr);
+    return run;
+}
+
+bool LibretroRun::LoadInPlace(const SaveState& state) {
+    const Checkpoint& at = state.checkpoint;
+    const RunStart& start = at.run.start;
+    if (!at.host || frames_.ended || start.commandLine != frames_.start.commandLine ||
+        start.settings != frames_.start.settings ||
+        pc98::HundredthsSinceMidnight(start.clock) != pc98::HundredthsSinceMidnight(frames_.start.clock))
+        return false;
+    host_.SetQuiet(true);
+    const std::optional<bool> same = host_.RestoreInPlace(*at.host);
+    if (!same) {
+        host_.SetQuiet(false);
+        return false;
+    }
+    frames_ = at.run;
+    if (!spare_) spare_ = std::make_unique<RunState>();
+    *spare_ = *at.host;
+    std::swap(spare_, checkpoint_);
+    checkpointFrames_ = at.run;
+    inputs_.clear();
+    room_ = {};
+    fullUntold_ = false;
+    pictureChanged_ = false;
+    Replay(state);
+    host_.SetQuiet(false);
+    pictureAsBefore_ = *same && !pictureChanged_;
+    return true;
+}
+
+void LibretroRun::Replay(const SaveState& state) {
     auto next = state.inputs.begin();
     for (std::uint32_t frame = 0; frame < state.frames; ++frame) {
         if (next != state.inputs.end() && next->frame == frame) {
-            run->Step(next->input);
+            Step(next->input);
             ++next;
         } else {
-            run->Step({});
+            Step({});
         }
     }
-    run->pictureAsBefore_ = run->host_.SetQuiet(false, before != nullptr ? &before->host_ : nullptr);
-    // What the replayed frames said and reported was said and reported then.
-    run->said_.reset();
-    run->report_.reset();
-    run->playAgain_ = false;
-    return run;
+    // What the replayed frames said and reported was said and reported
+    // then; a frame shown among them is the picture now.
+    said_.reset();
+    report_.reset();
+    playAgain_ = false;
+    pictureChanged_ = pictureChanged_ || state.frames > 0;
 }
 
 void LibretroRun::Step(const FrameInput& input) {

@@ -41,7 +41,12 @@ public:
     // that showed the same screen. None when the game did not come to the
     // place it was saved at.
     static std::unique_ptr<LibretroRun> Load(const SaveState& state, LibretroRun* before);
-    // After Load: whether the picture is the one the run before showed last.
+    // The same, into this run, when the game is parked where the state's
+    // was, in a run from the same start with the same settings (run-ahead
+    // and rewind, which load the state of a moment ago): nothing is made
+    // again but the state's own. False, and the run as it was, elsewhere.
+    bool LoadInPlace(const SaveState& state);
+    // After a load: whether the picture is the one the run before showed last.
     bool PictureAsBefore() const { return pictureAsBefore_; }
     ~LibretroRun() override;
     LibretroRun(const LibretroRun&) = delete;
@@ -103,6 +108,8 @@ private:
     // The game is about to leave where it is parked: if it can be entered
     // again there, the run's checkpoint moves up to here.
     void TakeCheckpoint();
+    // The frames a state holds since its checkpoint, played again quietly.
+    void Replay(const SaveState& state);
 
     RunFrames frames_;
     HostCore host_;

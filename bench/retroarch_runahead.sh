@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Debian's RetroArch plays the core headless (null drivers, so that it runs
+# as fast as it can rather than at 60 frames a second) with run-ahead of one
+# frame, which saves and loads a state around every frame: from the start of
+# a run, and from the states the frame benchmark leaves after long runs
+# (bench/libretro_frame.cpp --states), each loaded as RetroArch auto-loads a
+# state. Prints the frames a second each kept; judges nothing (a frontend
+# needs 60).
+#
+#   retroarch_runahead.sh CORE BENCH [FRAMES]
+#
+# CORE is the build's bax_libretro.so, with bax_libretro.info beside it;
+# BENCH the build's bax_libretro_bench.
+set -euo pipefail
+core=$(realpath "$1")
+bench=$2
+frames=${3:-18000}
+folder=$(dirname "$core")
+[ -f "$folder/bax_libretro.info" ] || { echo "no bax_libretro.info beside $core" >&2; exit 1; }
+command -v retroarch >/dev/null || { echo "retroarch is not installed (./build.sh install-test-tools)" >&2; exit 1; }
+session=()
+command -v dbus-run-session >/dev/null && session=(dbus-run-session --)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bax-runahead-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/states" "$work/made"
+# RetroArch finds a core's .info only for a core in its cores folder: the
+# build folder is both.
+cat >"$work/retroarch.cfg" <<CONFIG
+video_driver = "null"
+audio_driver = "null"
+input_driver = "null"
+input_joypad_driver = "null"
+menu_driver = "rgui"
+video_threaded = "false"
+gamemode_enable = "false"
+config_save_on_exit = "false"
+libretro_directory = "$folder"
+libretro_info_path = "$folder"
+savestate_directory = "$work/states"
+savestate_auto_load = "true"
+savestate_auto_save = "false"
+run_ahead_enabled = "true"
+run_ahead_frames = "1"
+run_ahead_secondary_instance = "false"
+CONFIG
+
+"$bench" --states "$work/made" "$core" >/dev/null
+
+play() {
+    local what=$1 state=$2 count=$3 start end
+    rm -f "$work/states/"*
+    [ -z "$state" ] || cp "$state" "$work/states/bax.state.auto"
+    start=$(date +%s.%N)
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" timeout 600 "${session[@]}" \
+        retroarch --config "$work/retroarch.cfg" -L "$core" --max-frames="$count" --verbose >"$work/log" 2>&1
+    end=$(date +%s.%N)
+    if [ -n "$state" ] && ! grep -q "Auto-loading save state.*succeeded" "$work/log"; then
+        echo "$what: RetroArch did not load the state"
+        return
+    fi
+    grep -q "does not support save states" "$work/log" && echo "$what: RetroArch turned save states off"
+    awk -v what="$what" -v n="$count" -v s="$start" -v e="$end" \
+        'BEGIN { printf "%-48s %6d frames in %6.2f s = %7.0f frames/s\n", what, n, e - s, n / (e - s) }'
+}
+
+play "run-ahead from the start of a run" "" "$frames"
+play "run-ahead after 10 minutes, a tap a second" "$work/made/session.state" "$frames"
+play "run-ahead after 10 minutes of a direction every frame" "$work/made/direction.state" "$frames"
+play "run-ahead after an hour, a tap a second" "$work/made/hour.state" "$frames"
