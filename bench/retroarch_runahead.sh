@@ -10,14 +10,14 @@
 #
 #   retroarch_runahead.sh CORE BENCH [FRAMES]
 #
-# CORE is the build's bax_libretro.so, with bax_libretro.info beside it;
-# BENCH the build's bax_libretro_bench.
+# CORE is the build's bax_libretro.so, with bax_libretro.info and
+# bax_retroarch.cfg beside it; BENCH the build's bax_libretro_bench.
 set -euo pipefail
 core=$(realpath "$1")
 bench=$2
 frames=${3:-18000}
 folder=$(dirname "$core")
-[ -f "$folder/bax_libretro.info" ] || { echo "no bax_libretro.info beside $core" >&2; exit 1; }
+[ -f "$folder/bax_retroarch.cfg" ] || { echo "no bax_retroarch.cfg beside $core" >&2; exit 1; }
 command -v retroarch >/dev/null || { echo "retroarch is not installed (./build.sh install-test-tools)" >&2; exit 1; }
 session=()
 command -v dbus-run-session >/dev/null && session=(dbus-run-session --)
@@ -25,8 +25,8 @@ command -v dbus-run-session >/dev/null && session=(dbus-run-session --)
 work=$(mktemp -d "${TMPDIR:-/tmp}/bax-runahead-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/states" "$work/made"
-# RetroArch finds a core's .info only for a core in its cores folder: the
-# build folder is both.
+# The build folder RetroArch's cores and info folders (bax_retroarch.cfg), so
+# that it finds the .info, without which it turns save states off.
 cat >"$work/retroarch.cfg" <<CONFIG
 video_driver = "null"
 audio_driver = "null"
@@ -36,8 +36,6 @@ menu_driver = "rgui"
 video_threaded = "false"
 gamemode_enable = "false"
 config_save_on_exit = "false"
-libretro_directory = "$folder"
-libretro_info_path = "$folder"
 savestate_directory = "$work/states"
 savestate_auto_load = "true"
 savestate_auto_save = "false"
@@ -54,7 +52,8 @@ play() {
     [ -z "$state" ] || cp "$state" "$work/states/bax.state.auto"
     start=$(date +%s.%N)
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" timeout 600 "${session[@]}" \
-        retroarch --config "$work/retroarch.cfg" -L "$core" --max-frames="$count" --verbose >"$work/log" 2>&1
+        retroarch --config "$work/retroarch.cfg" --appendconfig "$folder/bax_retroarch.cfg" -L "$core" \
+        --max-frames="$count" --verbose >"$work/log" 2>&1
     end=$(date +%s.%N)
     if [ -n "$state" ] && ! grep -q "Auto-loading save state.*succeeded" "$work/log"; then
         echo "$what: RetroArch did not load the state"

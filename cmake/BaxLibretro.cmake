@@ -84,6 +84,12 @@ target_link_libraries(bax_libretro PRIVATE bax_libretro_code)
 # No "lib" in front: frontends know cores by <name>_libretro.so (.dll).
 set_target_properties(bax_libretro PROPERTIES PREFIX "")
 configure_file(dist/bax_libretro.info.in "${CMAKE_BINARY_DIR}/bax_libretro.info" @ONLY)
+# RetroArch's settings that play the core from the build folder with its
+# save states on (the README's RetroArch section).
+set(BAX_LIBRETRO_FOLDER "${CMAKE_BINARY_DIR}")
+set(BAX_RETROARCH_CFG "${CMAKE_BINARY_DIR}/bax_retroarch.cfg")
+set(BAX_LIBRETRO_FILE "${CMAKE_BINARY_DIR}/bax_libretro${CMAKE_SHARED_MODULE_SUFFIX}")
+configure_file(dist/bax_retroarch.cfg.in "${BAX_RETROARCH_CFG}" @ONLY)
 
 # The hash of every file of the folders that play a run (the game, the
 # machine, the host core and the core), which a save state carries.

@@ -61,12 +61,17 @@ int main(int argc, char* argv[]) {
     Tap(RETRO_DEVICE_ID_JOYPAD_UP);
     Tap(RETRO_DEVICE_ID_JOYPAD_RIGHT);
     Save("dial-loop");
+    // With the assists' marks, a turn's click still sounding.
+    fuzz::SetOption("bax_show_click", "1");
+    fuzz::SetOption("bax_show_selected", "1");
+    fuzz::RunFrames(2);
     Tap(RETRO_DEVICE_ID_JOYPAD_UP, 1, 0);
     Save("turn");
-    // The lock set to 1234, with every assist: the opening, the hold, the end.
+    // The lock set to 1234, held and spoken (the screen the machine's own):
+    // the opening, the hold, the end.
     for (const auto& [key, value] : {std::pair{"bax_combination", "fixed"}, {"bax_digit_1", "1"}, {"bax_digit_2", "2"},
                                      {"bax_digit_3", "3"}, {"bax_digit_4", "4"}, {"bax_hold", "1"},
-                                     {"bax_show_click", "1"}, {"bax_show_selected", "1"}, {"bax_speak", "1"}})
+                                     {"bax_show_click", "0"}, {"bax_show_selected", "0"}, {"bax_speak", "1"}})
         fuzz::SetOption(key, value);
     fuzz::RunFrames(1);
     retro_reset();

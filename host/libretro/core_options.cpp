@@ -18,13 +18,16 @@ namespace {
 struct SettingOption {
     const char* name;
     const char* label;
-    const char* category;  // null for the top of the menu
+    const char* category;      // null for the top of the menu
+    const char* more = nullptr;  // what a frontend needs for it, after the setting's help
 };
 constexpr SettingOption kSettingOptions[] = {
     {"show_click", "See the click", "assists"},
     {"show_selected", "Show the selected dial", "assists"},
     {"hold", "Hold the opened lock", "assists"},
-    {"speak", "Speak the dials", "assists"},
+    {"speak", "Speak the dials", "assists",
+     "RetroArch speaks them with its Accessibility on (Settings, Accessibility); on Debian it needs the "
+     "package espeak-ng-espeak too."},
     {"volume", "Volume (%)", nullptr},
 };
 
@@ -85,7 +88,7 @@ struct Definitions {
             retro_core_option_v2_definition option{};
             option.key = Keep(KeyOf(*setting));
             option.desc = entry.label;
-            option.info = setting->help;
+            option.info = entry.more == nullptr ? setting->help : Keep(std::string(setting->help) + ". " + entry.more);
             option.category_key = entry.category;
             if (setting->flag != nullptr) {
                 option.values[0] = {"0", "Off"};

@@ -80,6 +80,24 @@ void Tell(const std::string& line, retro_log_level level, unsigned milliseconds)
     }
 }
 
+// A line that stays on the frontend's screen until the next replaces it
+// ("" takes it away): RetroArch keeps one such status line, where its
+// notifications are queued and shown one after another, each for its time.
+bool statusShown = false;
+void ShowStatus(const std::string& line) {
+    if (messages < 1) return;
+    statusShown = !line.empty();
+    retro_message_ext message{};
+    message.msg = line.c_str();
+    message.duration = 3600 * 1000;
+    message.priority = 3;
+    message.level = RETRO_LOG_INFO;
+    message.target = RETRO_MESSAGE_TARGET_OSD;
+    message.type = RETRO_MESSAGE_TYPE_STATUS;
+    message.progress = -1;
+    Ask(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message);
+}
+
 const char* FrontendValue(const char* key) {
     retro_variable variable{key, nullptr};
     return Ask(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) ? variable.value : nullptr;
@@ -142,6 +160,8 @@ void RunStarted() {
     LogWarnings();
     endTold = false;
     pictureOwed = true;
+    // The end's line goes with the end.
+    if (statusShown && !run->Ended()) ShowStatus("");
 }
 
 // A fresh run from this start, the one before it let out first.
@@ -170,7 +190,10 @@ void TellEnd() {
     if (run->Status() == 0) {
         std::string told = "The lock is open";
         if (const auto& summary = run->Summary()) told = bax::SummaryText(*summary);
-        Tell(told + " Start plays again.", RETRO_LOG_INFO, 3600 * 1000);
+        // Told as the dials are, which RetroArch's accessibility speaks, and
+        // left on the screen while the opened lock stays.
+        Tell(told + " Start plays again.", RETRO_LOG_INFO, 4000);
+        ShowStatus(told + " Start plays again.");
         return;
     }
     Log(RETRO_LOG_ERROR, "bax: the machine stopped the run with an error (status " + std::to_string(run->Status()) +

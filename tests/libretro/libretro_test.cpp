@@ -82,6 +82,15 @@ TEST(LibretroCore, TheInfoFileSaysWhatTheCoreDoes) {
         EXPECT_NE(text.str().find(line), std::string::npos) << "no line " << line;
     TestFrontend front;
     EXPECT_GT(front.Serialize().size(), 0u) << "the info file says save states work";
+    // RetroArch's Core Information shows each note a line, and its RGUI menu
+    // (4:3, as it starts) 45 columns of one before it cuts it short.
+    const std::string all = text.str();
+    const auto at = all.find("\nnotes = \"");
+    ASSERT_NE(at, std::string::npos);
+    std::stringstream notes(all.substr(at + 10, all.find('"', at + 10) - at - 10));
+    int count = 0;
+    for (std::string note; std::getline(notes, note, '|'); ++count) EXPECT_LE(note.size(), 44u) << note;
+    EXPECT_GE(count, 3);
 }
 
 TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
@@ -108,6 +117,7 @@ TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
     EXPECT_EQ(front.messages.back(), "The lock is open: 4 turns in 0.6 s. Start plays again.");
     front.Run(10 * kFps);
     EXPECT_EQ(front.picture, Doc("opened")) << "the last frame is the opened lock";
+    EXPECT_EQ(front.status, front.messages.back()) << "the turns and the time stay on the screen with it";
     EXPECT_FALSE(front.shutdown);
     // A lock set by the command line keeps quiet.
     EXPECT_TRUE(Bursts(front.sound).empty());
@@ -115,6 +125,7 @@ TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
     EXPECT_FALSE(front.channelsDiffer);
     // Start plays again, in the same core: the title, the lock, the opening.
     front.Tap(RETRO_DEVICE_ID_JOYPAD_START);
+    EXPECT_EQ(front.status, "");
     EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120));
     UntilLock(front);
     Open(front);

@@ -303,9 +303,15 @@ bool TestFrontend::Environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION:
             *static_cast<unsigned*>(data) = 1;
             return true;
-        case RETRO_ENVIRONMENT_SET_MESSAGE_EXT:
-            messages.emplace_back(static_cast<const retro_message_ext*>(data)->msg);
+        case RETRO_ENVIRONMENT_SET_MESSAGE_EXT: {
+            const auto* message = static_cast<const retro_message_ext*>(data);
+            if (message->type == RETRO_MESSAGE_TYPE_STATUS) {
+                status = message->msg;
+            } else {
+                messages.emplace_back(message->msg);
+            }
             return true;
+        }
         case RETRO_ENVIRONMENT_SHUTDOWN:
             if (!shutdown) shutdownFrame = frames;
             shutdown = true;

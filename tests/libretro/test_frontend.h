@@ -68,6 +68,7 @@ public:
     bool shutdown = false;                // the core asked to end the content
     int shutdownFrame = -1;
     std::vector<std::string> messages;    // what it showed the player
+    std::string status;                   // the line it keeps on the screen
     std::vector<std::string> log;
     std::vector<std::string> misuse;      // callbacks called from outside an entry point
 
