@@ -146,6 +146,22 @@ void HostCore::Button(HeldKeys::Holder holder, Direction direction, bool down) {
     DeliverHeldKeys(front_.Now());
 }
 
+void HostCore::Pad(HeldKeys::Holder holder, PadButton button, bool down) {
+    switch (button) {
+        case PadButton::kUp: return Button(holder, Direction::kUp, down);
+        case PadButton::kDown: return Button(holder, Direction::kDown, down);
+        case PadButton::kLeft: return Button(holder, Direction::kLeft, down);
+        case PadButton::kRight: return Button(holder, Direction::kRight, down);
+        case PadButton::kRepeat:
+        case PadButton::kOther:
+            // A press counts as it goes down; letting go is nothing.
+            if (!down) return;
+            Press();
+            if (button == PadButton::kRepeat) RepeatDials();
+            return;
+    }
+}
+
 void HostCore::Stick(HeldKeys::Holder holder, StickAxis axis, double value) {
     held_.Stick(holder, axis, value, front_.Now());
     DeliverHeldKeys(front_.Now());
