@@ -53,6 +53,11 @@ void HostCore::Run(std::span<const std::string> arguments) {
 }
 
 void HostCore::ChangeSettings(const Settings& settings) {
+    // The dials no longer spoken: what is still being said stops.
+    if (settings_.speak && !settings.speak) {
+        toSay_.clear();
+        front_.Say("");
+    }
     settings_ = settings;
     volume_ = settings.volume;
     // The marks follow at once, even while the game sleeps.

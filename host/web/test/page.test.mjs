@@ -2,6 +2,8 @@
 // The web page in headless Chromium: the prompt, the title, the lock, the
 // keys, the solve, the end and the sound, read off the page and its canvas.
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -14,6 +16,7 @@ import {
   openGame,
   box,
   overlaps,
+  pageDir,
   readScreen,
   sameDials,
   traced,
@@ -115,11 +118,10 @@ describe("before the run", () => {
       fetched.filter((url) => !url.startsWith(shared.server.url) && !url.startsWith("data:")),
       [],
     );
-    assert.deepEqual([...new Set(fetched.map((url) => new URL(url).pathname))].sort(), [
-      "/bax.js",
-      "/bax.wasm",
-      "/index.html",
-    ]);
+    const modules = readdirSync(join(pageDir, "page")).map((name) => "/page/" + name);
+    assert.ok(modules.length > 0, "no modules of the page's script");
+    assert.deepEqual([...new Set(fetched.map((url) => new URL(url).pathname))].sort(),
+                     ["/bax.js", "/bax.wasm", "/index.html", ...modules].sort());
     assert.deepEqual(problems, []);
     await context.close();
   });

@@ -181,7 +181,7 @@ describe("the page's options", () => {
   test("are off and at full volume at first, and are remembered", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const options = () => page.evaluate(() => window.bax.assists());
-    const off = { seeClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false };
+    const off = { showClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false };
     assert.deepEqual(await options(), { ...off, volume: 100 });
     await page.getByRole("button", { name: "Options" }).click();
     for (const label of ["See the click", "Feel the click", "Show the selected dial", "Speak the dials", "Hold the opened lock", "Show the whole screen"])
@@ -190,7 +190,7 @@ describe("the page's options", () => {
     await page.keyboard.press("Escape");
     await page.reload();
     await loaded(page);
-    const on = { seeClick: true, feelClick: true, showSelected: true, speak: true, hold: true, wholeScreen: true };
+    const on = { showClick: true, feelClick: true, showSelected: true, speak: true, hold: true, wholeScreen: true };
     assert.deepEqual(await options(), { ...on, volume: 40 });
     // The volume is the sound's: the title's clicks (6000 of 32768 at full
     // volume) come to the worklet at 40 %, and at 0 they are silence.
@@ -216,7 +216,7 @@ describe("the page's options", () => {
     await page.keyboard.press("Escape");
     await page.reload();
     await loaded(page);
-    assert.deepEqual(await options(), { ...on, seeClick: false, volume: 0 });
+    assert.deepEqual(await options(), { ...on, showClick: false, volume: 0 });
     assert.deepEqual(problems, []);
     await context.close();
   });
@@ -357,6 +357,7 @@ describe("the assists on the page", { concurrency: true }, () => {
   });
 
   test("the click's sign lights with the beeper's tones, the title's too, and goes out", { timeout: 120_000 }, async () => {
+    // Set as an earlier page kept it (seeClick, now showClick, the core's show_click): still taken.
     const { page, context, problems } = await openGame(shared.browser, shared.server, "", {}, ...withOptions({ seeClick: "1" }));
     const watch = await watchColour(page, AMBER, clickSign);
     await page.keyboard.press("Space");
