@@ -39,39 +39,46 @@ function isDown(button) {
 // button's, after a run one that is no direction (the d-pad might still be
 // held from the last turn).
 function betweenRuns(pressedNow) {
-  if (page.state === "prompt" && pressedNow.length > 0) start(null);
+  if (page.state === "prompt") start(null);
   if (page.state === "ended" && pressedNow.some((button) => !isDirection(button)) && againShown()) playAgain(null);
 }
 
+// Looks at one controller, and hands the game what changed since the last
+// look; a look that finds nothing changed makes nothing, not even an array.
 function look(gamepad) {
   const standard = gamepad.mapping === "standard";
-  const buttons = Array.from(gamepad.buttons, isDown);
-  const stick = [Number(gamepad.axes[0]) || 0, Number(gamepad.axes[1]) || 0];
-  let before = controllers.get(gamepad.index);
-  if (!before) {
-    before = { buttons: [], stick: [0, 0], seenAt: 0 };
-    controllers.set(gamepad.index, before);
+  const buttons = gamepad.buttons;
+  let known = controllers.get(gamepad.index);
+  if (!known) {
+    known = { down: new Uint8Array(buttons.length), stick: [0, 0], seenAt: 0 };
+    controllers.set(gamepad.index, known);
   }
-  before.seenAt = looks;
+  if (known.down.length < buttons.length) {
+    const more = new Uint8Array(buttons.length);
+    more.set(known.down);
+    known.down = more;
+  }
+  known.seenAt = looks;
   const holder = -1 - gamepad.index;
-  const pressedNow = [];
+  let pressedNow = null;
   let changed = false;
-  for (let i = 0; i < Math.max(buttons.length, before.buttons.length); ++i) {
-    const down = buttons[i] === true;
-    if (down === (before.buttons[i] === true)) continue;
+  for (let i = 0; i < known.down.length; ++i) {
+    const down = i < buttons.length && isDown(buttons[i]) ? 1 : 0;
+    if (down === known.down[i]) continue;
+    known.down[i] = down;
     const button = standard && i in STANDARD ? STANDARD[i] : PAD.other;
-    if (down) pressedNow.push(button);
-    if (page.state === "running") tell("pad", holder, button, down ? 1 : 0);
+    if (down) (pressedNow ??= []).push(button);
+    if (page.state === "running") tell("pad", holder, button, down);
     changed = true;
   }
-  before.buttons = buttons;
   for (let i = 0; i < 2; ++i) {
-    if (stick[i] === before.stick[i]) continue;
-    if (page.state === "running") tell("stick", holder, i, stick[i]);
+    const value = Number(gamepad.axes[i]) || 0;
+    if (value === known.stick[i]) continue;
+    known.stick[i] = value;
+    if (page.state === "running") tell("stick", holder, i, value);
     changed = true;
   }
-  before.stick = stick;
-  if (page.state !== "running") betweenRuns(pressedNow);
+  if (pressedNow && page.state !== "running") betweenRuns(pressedNow);
   return changed;
 }
 
