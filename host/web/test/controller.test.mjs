@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A game controller on the page, through a stand-in for the browser's
 // Gamepad API set up before the page loads: the d-pad and the left stick
-// are the cursor keys, every other button and the other stick nothing, held
-// directions repeat, and controllers come and go while the game runs.
+// are the cursor keys, Y asks for the spoken dials again, every other
+// button and the other stick nothing, held directions repeat, and
+// controllers come and go while the game runs.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
   dials,
+  liveRegionSays,
   lockOpened,
   openGame,
   readScreen,
@@ -252,6 +254,26 @@ async function settleScreen(page) {
   await frames(page, 2);
   await page.waitForTimeout(50);
 }
+
+describe("a controller's Y button", () => {
+  test("asks for the four dials again, as the space bar does, and is no key of the game's", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, () => {
+      localStorage.setItem("bax.speak", "1");
+    });
+    await page.evaluate(standIn);
+    await page.evaluate(() => dispatchEvent(new Event("gamepadconnected")));
+    const cdp = await context.newCDPSession(page);
+    await pressButton(page, 0, 0);
+    await liveRegionSays(page, cdp, "Dials 2 3 4 5, dial 1 picked");
+    await pressButton(page, 0, DPAD.right);
+    await liveRegionSays(page, cdp, "Dial 2, 3");
+    await pressButton(page, 0, 3);
+    await liveRegionSays(page, cdp, "Dials 2 3 4 5, dial 2 picked");
+    assert.equal(await given(page), 1, "Y gave the game a key");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
 
 describe("the page's hold of the opened lock", () => {
   test("ends at a controller's button, any of them, pressed after the opening", { timeout: 120_000 }, async () => {

@@ -184,6 +184,14 @@ describe("the page's options", () => {
     const off = { showClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false };
     assert.deepEqual(await options(), { ...off, volume: 100 });
     await page.getByRole("button", { name: "Options" }).click();
+    // Each says what it does in a sentence, which a screen reader reads as
+    // its description; the volume goes from 0 to 100 in steps of 1.
+    for (const control of await page.locator("#options input").all()) {
+      const about = await control.evaluate((input) => document.getElementById(input.getAttribute("aria-describedby") ?? "")?.textContent ?? "");
+      if (await control.evaluate((input) => input.id === "show-help")) continue;
+      assert.match(about, /^[A-Z].*\.$/, `no sentence for ${await control.evaluate((input) => input.id)}`);
+    }
+    assert.deepEqual(await page.getByLabel("Volume").evaluate((input) => [input.min, input.max, input.step]), ["0", "100", "1"]);
     for (const label of ["See the click", "Feel the click", "Show the selected dial", "Speak the dials", "Hold the opened lock", "Show the whole screen"])
       await page.getByLabel(label).check();
     await page.getByLabel("Volume").fill("40");
