@@ -23,7 +23,8 @@ const TEXT = {
 };
 
 const end = document.getElementById("end");
-const report = document.getElementById("report");
+const reportRun = document.getElementById("report-run");    // the run's turns and time, or its failure
+const reportBest = document.getElementById("report-best");  // this browser's bests
 const again = document.getElementById("again");
 
 let broken = false;  // the game could not go on: playing again reloads the page
@@ -57,15 +58,18 @@ export function opened(turns, time) {
   const fastest = best(kind + "Seconds", Math.round(time * 10) / 10);
   const news = fewest.isNew && fastest.isNew ? TEXT.newBestBoth
       : fewest.isNew ? TEXT.newBestTurns : fastest.isNew ? TEXT.newBestTime : "";
-  report.textContent = TEXT.opened(TEXT.turns(turns), seconds(time)) + "\n" +
-      TEXT.best(practice, TEXT.turns(fewest.value), seconds(fastest.value)) + news;
+  reportRun.textContent = TEXT.opened(TEXT.turns(turns), seconds(time));
+  reportBest.textContent = TEXT.best(practice, TEXT.turns(fewest.value), seconds(fastest.value)) + news;
   showEnd();
 }
 
 // The run has ended with `status`; a failure's report is the game's
 // `errors`.
 export function ended(status, errors) {
-  if (status !== 0) report.textContent = errors.join("\n");
+  if (status !== 0) {
+    reportRun.textContent = errors.join("\n");
+    reportBest.textContent = "";
+  }
   again.hidden = false;
   againPressed = false;
   showEnd();
@@ -77,14 +81,17 @@ export function ended(status, errors) {
 export function failed(what) {
   broken = true;
   page.state = "ended";
-  report.textContent = TEXT.stopped(what);
+  reportRun.textContent = TEXT.stopped(what);
+  reportBest.textContent = "";
   document.getElementById("prompt").hidden = true;
   again.hidden = false;
   showEnd();
 }
 
-// A new run hides the end.
+// A new run hides the end, and the last run's report with it.
 export function hideEnd() {
+  reportRun.textContent = "";
+  reportBest.textContent = "";
   end.hidden = true;
   again.hidden = true;
   document.body.classList.remove("ended");

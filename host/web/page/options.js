@@ -18,7 +18,7 @@ const PAGE_OPTIONS = [
   {
     key: "wholeScreen",
     label: "Show the whole screen",
-    about: "A phone held upright shows all of the machine's screen too, not only the part the lock stands in.",
+    about: "A phone shows all of the machine's screen too, not only the part the lock stands in.",
     change: showWholeScreen,
   },
 ];

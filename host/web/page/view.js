@@ -20,11 +20,12 @@ const MIDDLE = { x: 160, y: 100, width: 320, height: 200 };
 // pixels: at a whole scale where one fills most of the room (three
 // quarters of the way across it, the side that limits), else filling the
 // room with even dots: scaled up by the next whole number without
-// smoothing, then down to the room with smoothing. On a narrow page (a
-// phone held upright) only the middle half is shown, twice as large, until
+// smoothing, then down to the room with smoothing. Where the room is too
+// small for the whole screen at one CSS pixel a dot (a phone, upright or on
+// its side), only the middle half is shown, twice as large, until
 // something is drawn outside it.
 const layout = { scale: 1, whole: true, part: WHOLE };
-let narrow = false;
+let small = false;
 let drawnOutside = false;  // this run has drawn outside the middle half
 let wholeScreen = false;   // the player asked for the whole screen always
 let big = null;  // the whole-number enlargement, for the smoothed scale
@@ -35,13 +36,13 @@ let marked = null;
 let markedContext = null;
 
 function shownPart() {
-  return narrow && !drawnOutside && !wholeScreen ? MIDDLE : WHOLE;
+  return small && !drawnOutside && !wholeScreen ? MIDDLE : WHOLE;
 }
 
 export function fit() {
   const ratio = window.devicePixelRatio || 1;
   const box = stage.getBoundingClientRect();
-  narrow = innerHeight > innerWidth && box.width < 640;
+  small = box.width < WHOLE.width || box.height < WHOLE.height;
   const part = shownPart();
   const room = Math.min(box.width * ratio / part.width, box.height * ratio / part.height);
   const whole = Math.floor(room);

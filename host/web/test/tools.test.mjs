@@ -230,6 +230,41 @@ describe("the page's options", () => {
   });
 });
 
+describe("the volume", () => {
+  test("changed on the slider while the game runs is heard at once", { timeout: 120_000 }, async () => {
+    // No command line: the title clicks, eight times.
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "");
+    await page.keyboard.press("Space");
+    await page.getByRole("button", { name: "Options" }).click();
+    // The title's first click, at full volume (6000 of 32768).
+    await page.waitForFunction(() => window.heard.loud > 0, null, { timeout: 30_000 });
+    assert.ok(Math.abs((await page.evaluate(() => window.heard.peak)) - 6000 / 32768) < 1e-4);
+    // Every sample the worklet is given from the moment the slider moves.
+    await page.evaluate(() => {
+      window.afterChange = null;
+      const post = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (data, ...rest) {
+        if (window.afterChange && data instanceof Float32Array) {
+          for (const sample of data) {
+            if (sample !== 0) ++window.afterChange.loud;
+            window.afterChange.peak = Math.max(window.afterChange.peak, Math.abs(sample));
+          }
+        }
+        return post.call(this, data, ...rest);
+      };
+      document.getElementById("option-volume").addEventListener("input", () => (window.afterChange = { loud: 0, peak: 0 }));
+    });
+    await page.getByLabel("Volume").fill("40");
+    // The title's next click is at 40 %, in the same run.
+    await page.waitForFunction(() => window.afterChange?.loud > 0, null, { timeout: 30_000 });
+    const { peak } = await page.evaluate(() => window.afterChange);
+    assert.ok(Math.abs(peak - (6000 * 0.4) / 32768) < 1e-4, `loudest ${peak} after the change`);
+    assert.equal(await page.evaluate(() => window.bax.state), "running");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
 describe("the licence", () => {
   test("About gives the notice, outside the machine's screen, and the licence's text", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
