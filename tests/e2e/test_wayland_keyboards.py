@@ -47,8 +47,7 @@ class FreshKeyboardsTest(unittest.TestCase):
                                         "a dial turned by the last keyboard")
                     self.assertEqual(sway.finish(keys), "")
                     sway.close_window()
-                    self.assertEqual(bax.wait_exit(), 0)
-                    self.assertEqual(bax.stderr().strip(), "")
+                    self.assertEqual((bax.wait_exit(), bax.stderr().strip()), (0, ""))
 
 
 if __name__ == "__main__":
