@@ -9,9 +9,10 @@
 // one layout, as such a keyboard's keys are: it reads one past the key's
 // layouts, and the program dies there about one time in two. The program's
 // own definition below is the one SDL's call finds (the link exports it, and
-// a program's symbols come before its libraries'); it asks libxkbcommon for
-// the first layout instead, which is the one every keyboard starts in. Every
-// other call goes through unchanged.
+// a program's symbols come before its libraries' for an SDL linked with
+// libxkbcommon, as Debian's is); it asks libxkbcommon for the first layout
+// instead, which is the one every keyboard starts in. Every other call goes
+// through unchanged.
 
 #include <xkbcommon/xkbcommon.h>
 
