@@ -18,13 +18,15 @@ constexpr std::uint64_t kCheckpointFrames = 30;
 constexpr HeldKeys::Holder kJoypad = 0;
 constexpr HeldKeys::Holder kKeyboard = 1;
 
-std::optional<Direction> PadDirection(unsigned button) {
+// The joypad's buttons as the host core knows them.
+PadButton PadButtonOf(unsigned button) {
     switch (button) {
-        case RETRO_DEVICE_ID_JOYPAD_UP: return Direction::kUp;
-        case RETRO_DEVICE_ID_JOYPAD_DOWN: return Direction::kDown;
-        case RETRO_DEVICE_ID_JOYPAD_LEFT: return Direction::kLeft;
-        case RETRO_DEVICE_ID_JOYPAD_RIGHT: return Direction::kRight;
-        default: return std::nullopt;
+        case RETRO_DEVICE_ID_JOYPAD_UP: return PadButton::kUp;
+        case RETRO_DEVICE_ID_JOYPAD_DOWN: return PadButton::kDown;
+        case RETRO_DEVICE_ID_JOYPAD_LEFT: return PadButton::kLeft;
+        case RETRO_DEVICE_ID_JOYPAD_RIGHT: return PadButton::kRight;
+        case RETRO_DEVICE_ID_JOYPAD_Y: return PadButton::kRepeat;
+        default: return PadButton::kOther;
     }
 }
 
@@ -183,18 +185,12 @@ void LibretroRun::Hand(const FrameInput& input) {
             const unsigned bit = 1u << button;
             if (((frames_.joypad ^ *input.joypad) & bit) == 0) continue;
             const bool down = (*input.joypad & bit) != 0;
-            if (const auto direction = PadDirection(button)) {
-                host_.Button(kJoypad, *direction, down);
-            } else if (down) {
-                host_.Press();
-                // Y asks for the four dials again, as the desktop's space bar does.
-                if (button == RETRO_DEVICE_ID_JOYPAD_Y) host_.RepeatDials();
-                // Once the lock has opened, Start or A plays again; a button
-                // held on from the run (the one that answered the hold) does not.
-                if (frames_.ended && frames_.status == 0 &&
-                    (button == RETRO_DEVICE_ID_JOYPAD_START || button == RETRO_DEVICE_ID_JOYPAD_A))
-                    playAgain_ = true;
-            }
+            host_.Pad(kJoypad, PadButtonOf(button), down);
+            // Once the lock has opened, Start or A plays again; a button held
+            // on from the run (the one that answered the hold) does not.
+            if (down && frames_.ended && frames_.status == 0 &&
+                (button == RETRO_DEVICE_ID_JOYPAD_START || button == RETRO_DEVICE_ID_JOYPAD_A))
+                playAgain_ = true;
         }
         frames_.joypad = *input.joypad;
     }

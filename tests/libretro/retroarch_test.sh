@@ -11,10 +11,12 @@
 # the content, each its picture; with save states on throughout, as RetroArch
 # finds the .info beside the core, and what speaking needs told in its log.
 #
-#   retroarch_test.sh CORE INFO SOURCE_DIR SEEDS SETTINGS
+#   retroarch_test.sh CORE INFO SOURCE_DIR [SEEDS [SETTINGS]]
 #
-# SEEDS is the build's unserialize_seeds, which makes the core's states;
-# SETTINGS the build's bax_retroarch.cfg, which RetroArch appends to its own.
+# SEEDS is the build's unserialize_seeds, which makes the core's states
+# (without it, no state is tried); SETTINGS the build's bax_retroarch.cfg,
+# which RetroArch appends to its own (without it, the folders of CORE and
+# INFO are RetroArch's cores and info folders, as for an installed core).
 # Needs retroarch (installed without its recommends, as libgamemode0 aborts
 # it without a D-Bus session; dbus-run-session gives it one where there is
 # one to give) and imagemagick.
@@ -22,8 +24,8 @@ set -euo pipefail
 core=$(realpath "$1")
 info=$2
 source=$3
-seeds=$4
-settings=$5
+seeds=${4:-}
+settings=${5:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bax-retroarch-XXXXXX")
 trap 'if [ "${BAX_RETROARCH_KEEP:-}" = 1 ]; then echo "files kept in $work"; else rm -rf "$work"; fi' EXIT
@@ -75,8 +77,17 @@ for shot in "50 title" "200 lock"; do
     echo "ok: frame $frames in RetroArch is docs/$picture.png"
 done
 
+[ -n "$seeds" ] || exit 0
 # The states, loaded by RetroArch itself at the start.
 "$seeds" "$work/made" >/dev/null
+if [ -z "$settings" ]; then
+    settings="$work/folders.cfg"
+    cat >"$settings" <<CONFIG
+libretro_directory = "$(dirname "$core")"
+libretro_info_path = "$(dirname "$(realpath "$info")")"
+core_info_cache_enable = "false"
+CONFIG
+fi
 mkdir -p "$work/states"
 cat >>"$work/retroarch.cfg" <<CONFIG
 savestate_directory = "$work/states"
