@@ -19,23 +19,15 @@ frames=${3:-18000}
 folder=$(dirname "$core")
 [ -f "$folder/bax_retroarch.cfg" ] || { echo "no bax_retroarch.cfg beside $core" >&2; exit 1; }
 command -v retroarch >/dev/null || { echo "retroarch is not installed (./build.sh install-test-tools)" >&2; exit 1; }
-session=()
-command -v dbus-run-session >/dev/null && session=(dbus-run-session --)
+source "$(dirname "$0")/../tests/libretro/headless_retroarch.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bax-runahead-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/states" "$work/made"
+mkdir -p "$work/states" "$work/made"
 # The build folder RetroArch's cores and info folders (bax_retroarch.cfg), so
 # that it finds the .info, without which it turns save states off.
-cat >"$work/retroarch.cfg" <<CONFIG
-video_driver = "null"
-audio_driver = "null"
-input_driver = "null"
-input_joypad_driver = "null"
-menu_driver = "rgui"
-video_threaded = "false"
-gamemode_enable = "false"
-config_save_on_exit = "false"
+headless_retroarch_config "$work/retroarch.cfg" "$work"
+cat >>"$work/retroarch.cfg" <<CONFIG
 savestate_directory = "$work/states"
 savestate_auto_load = "true"
 savestate_auto_save = "false"
@@ -51,9 +43,8 @@ play() {
     rm -f "$work/states/"*
     [ -z "$state" ] || cp "$state" "$work/states/bax.state.auto"
     start=$(date +%s.%N)
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" timeout 600 "${session[@]}" \
-        retroarch --config "$work/retroarch.cfg" --appendconfig "$folder/bax_retroarch.cfg" -L "$core" \
-        --max-frames="$count" --verbose >"$work/log" 2>&1
+    play_retroarch "$work" "$work/log" --config "$work/retroarch.cfg" --appendconfig "$folder/bax_retroarch.cfg" \
+        -L "$core" --max-frames="$count" --verbose
     end=$(date +%s.%N)
     if [ -n "$state" ] && ! grep -q "Auto-loading save state.*succeeded" "$work/log"; then
         echo "$what: RetroArch did not load the state"

@@ -61,19 +61,24 @@ void Log(retro_log_level level, const std::string& line) {
     }
 }
 
+// A line for the player on the frontend's screen, of the message interface's `type`.
+void Show(const std::string& line, retro_log_level level, unsigned milliseconds, retro_message_type type) {
+    retro_message_ext message{};
+    message.msg = line.c_str();
+    message.duration = milliseconds;
+    message.priority = 3;
+    message.level = level;
+    message.target = RETRO_MESSAGE_TARGET_OSD;
+    message.type = type;
+    message.progress = -1;
+    Ask(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message);
+}
+
 // A line for the player on the frontend's screen, and in its log.
 void Tell(const std::string& line, retro_log_level level, unsigned milliseconds) {
     Log(level, line);
     if (messages >= 1) {
-        retro_message_ext message{};
-        message.msg = line.c_str();
-        message.duration = milliseconds;
-        message.priority = 3;
-        message.level = level;
-        message.target = RETRO_MESSAGE_TARGET_OSD;
-        message.type = RETRO_MESSAGE_TYPE_NOTIFICATION;
-        message.progress = -1;
-        Ask(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message);
+        Show(line, level, milliseconds, RETRO_MESSAGE_TYPE_NOTIFICATION);
     } else {
         retro_message message{line.c_str(), milliseconds * 60 / 1000};
         Ask(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
@@ -87,15 +92,7 @@ bool statusShown = false;
 void ShowStatus(const std::string& line) {
     if (messages < 1) return;
     statusShown = !line.empty();
-    retro_message_ext message{};
-    message.msg = line.c_str();
-    message.duration = 3600 * 1000;
-    message.priority = 3;
-    message.level = RETRO_LOG_INFO;
-    message.target = RETRO_MESSAGE_TARGET_OSD;
-    message.type = RETRO_MESSAGE_TYPE_STATUS;
-    message.progress = -1;
-    Ask(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message);
+    Show(line, RETRO_LOG_INFO, 3600 * 1000, RETRO_MESSAGE_TYPE_STATUS);
 }
 
 const char* FrontendValue(const char* key) {
