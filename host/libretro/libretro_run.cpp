@@ -52,7 +52,8 @@ LibretroRun::~LibretroRun() { fiber_.reset(); }
 std::unique_ptr<LibretroRun> LibretroRun::Load(const SaveState& state, LibretroRun* before) {
     const Checkpoint& at = state.checkpoint;
     std::vector<std::string> warnings;
-    auto run = std::make_unique<LibretroRun>(at.run.start, SettingsFromText("core options", at.run.start.settings, warnings));
+    auto run = std::make_unique<LibretroRun>(at.run.start,
+                                             SettingsFromText("core options", at.run.start.settings, warnings));
     // Played again from a state: no pictures.
     run->host_.SetQuiet(true);
     if (at.host) {
@@ -64,8 +65,8 @@ std::unique_ptr<LibretroRun> LibretroRun::Load(const SaveState& state, LibretroR
         run->fiber_->Resume();
         if (run->host_.ResumeFailed() || run->host_.Place() != at.host->host.place) return nullptr;
         run->frames_ = at.run;
+        run->checkpoint_ = std::make_unique<RunState>(*at.host);
     }
-    if (at.host) run->checkpoint_ = std::make_unique<RunState>(*at.host);
     run->checkpointFrames_ = at.run;
     run->Replay(state);
     run->pictureAsBefore_ = run->host_.SetQuiet(false, before != nullptr ? &before->host_ : nullptr);
@@ -120,9 +121,10 @@ void LibretroRun::Replay(const SaveState& state) {
 
 void LibretroRun::Step(const FrameInput& input) {
     const bool wakes = !frames_.ended && (!input.Empty() || Now() >= frames_.wakeAt);
-    // The checkpoint moves up as the game leaves a place of its own, half
-    // a second apart at most (a state then plays that much again at most, a
-    // few milliseconds' work), and now and then while the game stays there.
+    // The checkpoint moves up as the game leaves a place of its own, half a
+    // second after the last at the soonest (a state then plays again that
+    // much at most, and the stretch the game has been away: a few
+    // milliseconds' work), and now and then while the game stays there.
     const std::uint64_t since = frames_.frame - checkpointFrames_.frame;
     if (((wakes || !input.Empty()) && since >= kCheckpointFrames) || since >= kMostReplayFrames / 2)
         TakeCheckpoint();
