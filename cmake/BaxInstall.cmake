@@ -100,6 +100,10 @@ add_custom_target(bax_installed)
 add_dependencies(bax_installed bax bax_dist)
 if(TARGET bax_libretro)
   add_dependencies(bax_installed bax_libretro)
+  # The install tests try the core's states in RetroArch, made by this.
+  if(TARGET unserialize_seeds)
+    add_dependencies(bax_installed unserialize_seeds)
+  endif()
 endif()
 
 # --- The Debian package ----------------------------------------------------------
