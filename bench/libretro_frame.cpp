@@ -48,7 +48,7 @@ size_t Audio(const std::int16_t*, size_t frames) { return frames; }
 void Sample(std::int16_t, std::int16_t) {}
 void Poll() {}
 std::int16_t State(unsigned, unsigned, unsigned, unsigned id) {
-    return id == RETRO_DEVICE_ID_JOYPAD_MASK ? static_cast<std::int16_t>(buttons) : (buttons >> id) & 1;
+    return static_cast<std::int16_t>(id == RETRO_DEVICE_ID_JOYPAD_MASK ? buttons : (buttons >> id) & 1);
 }
 
 double ThreadSeconds() {

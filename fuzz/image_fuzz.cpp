@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (in.Byte() % 4) {
             case 0: {
                 const int x1 = in.Int(), y1 = in.Int(), x2 = in.Int(), y2 = in.Int();
-                const int colour = static_cast<std::int8_t>(in.Byte());
+                const int colour = in.SignedByte();
                 if (host.Run([&] { DrawBox(x1, y1, x2, y2, colour); }) != (colour >= 0 && colour <= 15))
                     fuzz::Broken("DrawBox's colours");
                 break;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 2: {
                 const int x = in.Int(), y = in.Int();
-                const int code = static_cast<std::int8_t>(in.Byte());
+                const int code = in.SignedByte();
                 // A table of the input's bytes, header and all, exactly as long as it says.
                 table.assign(in.Byte() | static_cast<std::size_t>(in.Byte() & 0x7F) << 8, 0);
                 const std::size_t bytes = std::min(table.size() * 4, static_cast<std::size_t>(in.Byte()) * 8 + 4);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // The services must not care where a table comes from: an
                 // image of the screen put back elsewhere with any code.
                 const int x = in.Int(), y = in.Int();
-                const int code = static_cast<std::int8_t>(in.Byte());
+                const int code = in.SignedByte();
                 if (!table.empty()) host.Run([&] { PutImage(x, y, table, code); });
                 break;
             }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 4: {
-                const int mode = static_cast<std::int8_t>(in.Byte());
+                const int mode = in.SignedByte();
                 if (host.Run([&] { ClearScreen(mode); }) != (mode >= 1 && mode <= 3))
                     fuzz::Broken("ClearScreen's modes");
                 break;

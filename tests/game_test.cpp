@@ -235,7 +235,7 @@ TEST(ShowTitle, RunningOutOfDataEndsTheRunWithTheMachinesReport) {
 
 struct Opened {
     std::vector<std::uint8_t> before, after;
-    int at(const std::vector<std::uint8_t>& screen, int x, int y) const { return screen[static_cast<std::size_t>(y * kWidth + x)]; }
+    int at(const std::vector<std::uint8_t>& screen, int x, int y) const { return screen[static_cast<std::size_t>(y) * kWidth + x]; }
 };
 
 Opened OpenTheLock(TestHost& host) {

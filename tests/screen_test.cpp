@@ -44,7 +44,7 @@ const std::string kIllegal =
 std::string Outcome(const std::function<void()>& body) {
     testing::internal::CaptureStderr();
     const int status = RunUntilEnd(body);
-    const std::string report = testing::internal::GetCapturedStderr();
+    std::string report = testing::internal::GetCapturedStderr();
     if (status == -1 && report.empty()) return kRan;
     if (status == pc98::kErrorStatus) return report;
     return "status " + std::to_string(status) + ": " + report;

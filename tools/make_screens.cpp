@@ -118,7 +118,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: make_screens [--check] <folder>\n");
         return 2;
     }
-    const std::string folder = argv[argc - 1];
 
     ScriptedHost host;
     pc98::AttachHost(host);
@@ -136,6 +135,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    const std::string folder = argv[argc - 1];
     int failures = 0;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
         const std::string path = PathOf(folder, kNames[i]);

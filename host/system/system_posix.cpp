@@ -32,7 +32,7 @@ bool IsFolder(const std::string& path) {
 
 // $XDG_CONFIG_HOME when it is absolute, else ~/.config; empty without a home.
 std::string ConfigHome(const Lookup& lookup) {
-    const std::string config = Variable(lookup, "XDG_CONFIG_HOME");
+    std::string config = Variable(lookup, "XDG_CONFIG_HOME");
     if (config.starts_with('/')) return config;
     const std::string home = Variable(lookup, "HOME");
     return home.empty() ? std::string() : home + "/.config";
@@ -65,7 +65,7 @@ std::string FromUserDirs(const std::string& file, const std::string& home) {
         if (!closed) continue;
         if (value == "$HOME" || value.starts_with("$HOME/")) {
             if (home.empty()) continue;
-            value = home + value.substr(5);
+            value.replace(0, 5, home);
         } else if (!value.starts_with('/')) {
             continue;
         }
@@ -180,13 +180,13 @@ void LineFile::Write(const char* text, std::size_t size) const {
 }
 
 std::string PicturesFolder(const Lookup& lookup) {
-    const std::string fromEnvironment = Variable(lookup, "XDG_PICTURES_DIR");
+    std::string fromEnvironment = Variable(lookup, "XDG_PICTURES_DIR");
     if (fromEnvironment.starts_with('/') && IsFolder(fromEnvironment)) return fromEnvironment;
 
     const std::string home = Variable(lookup, "HOME");
     const std::string config = ConfigHome(lookup);
     if (!config.empty()) {
-        const std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home);
+        std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home);
         if (IsFolder(fromFile)) return fromFile;
     }
     if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";

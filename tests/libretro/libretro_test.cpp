@@ -164,7 +164,7 @@ TEST(LibretroCore, TheInfoFileSaysWhatTheCoreDoes) {
     std::stringstream text;
     text << file.rdbuf();
     for (const char* line : {"supports_no_game = \"true\"", "license = \"GPL-2.0-or-later\"", "savestate = \"true\"",
-                             "corename = \"bax\"", "display_version = \"" BAX_VERSION "\""})
+                             "corename = \"bax\"", ("display_version = \"" BAX_VERSION "\"")})
         EXPECT_NE(text.str().find(line), std::string::npos) << "no line " << line;
     TestFrontend front;
     EXPECT_GT(front.Serialize().size(), 0u) << "the info file says save states work";

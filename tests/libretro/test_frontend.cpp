@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -51,7 +52,7 @@ struct Callbacks {
         TestFrontend& front = Front("input state");
         if (port != 0 || device != RETRO_DEVICE_JOYPAD || index != 0) return 0;
         if (id == RETRO_DEVICE_ID_JOYPAD_MASK) return static_cast<std::int16_t>(front.buttons_);
-        return id < 16 ? (front.buttons_ >> id) & 1 : 0;
+        return static_cast<std::int16_t>(id < 16 ? (front.buttons_ >> id) & 1 : 0);
     }
     static void Log(retro_log_level, const char* format, ...) {
         TestFrontend& front = Front("log");
@@ -107,8 +108,14 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
 }
 
 TestFrontend::~TestFrontend() {
-    if (loaded_) UnloadGame();
-    CALL(*this, retro_deinit);
+    try {
+        if (loaded_) UnloadGame();
+        CALL(*this, retro_deinit);
+    } catch (const std::exception& e) {
+        // A core without the entry points to end with: no test can go on.
+        std::fprintf(stderr, "test frontend: %s\n", e.what());
+        std::abort();
+    }
     dlclose(library);
     current = nullptr;
 }

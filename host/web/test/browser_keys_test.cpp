@@ -141,7 +141,7 @@ constexpr Hold kHolds[] = {
 
 std::string Printed(const std::string& key) {
     std::string shown;
-    for (unsigned char c : key) shown += c < 0x20 || c > 0x7e ? "\\x" + std::to_string(c) : std::string(1, c);
+    for (unsigned char c : key) shown += c < 0x20 || c > 0x7e ? "\\x" + std::to_string(c) : std::string(1, static_cast<char>(c));
     return "\"" + shown + "\"";
 }
 
