@@ -200,12 +200,12 @@ TEST(Assists, TheScreenshotKeySavesTheMachinesDotsWithoutTheMarks) {
     // What the window showed at that moment, marks and all.
     std::vector<std::uint32_t> shown = Composed(pc98::TheScreen());
     bax::DrawMarks({true, SelectedCells()}, shown);
-    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.string());
-    ASSERT_TRUE(shot.saved) << shot.line;
+    const std::string path = (folder / "bax-0001.png").string();
+    ASSERT_EQ(bax::SaveScreenshot(pc98::TheScreen(), folder.string()), "bax: screenshot saved as " + path);
     int width = 0, height = 0;
     std::vector<std::uint32_t> saved;
     std::string error;
-    ASSERT_TRUE(bax::ReadPngFile(shot.path, width, height, saved, error)) << error;
+    ASSERT_TRUE(bax::ReadPngFile(path, width, height, saved, error)) << error;
     fs::remove_all(folder);
     ASSERT_EQ(width, pc98::kWidth);
     ASSERT_EQ(height, pc98::kHeight);

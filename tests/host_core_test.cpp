@@ -64,6 +64,25 @@ TEST(HostCore, TheRunEndsAfterTheOpeningUnlessHeld) {
     EXPECT_EQ(front.drops, 0);
 }
 
+// The pace changed while the game runs (a page's or a frontend's options)
+// takes effect at once: from the machine's pace, with the title's two
+// seconds still to come, to none, which lets the seven turns open the lock
+// as they come.
+TEST(HostCore, ThePaceChangedWhileTheGameRunsTakesEffectAtOnce) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the pace left out at 0.1 s" : "the machine's pace throughout");
+        FakeFrontEnd front;
+        if (changed) front.At(0.1, [](bax::HostCore& core) { core.ChangeSettings(Fast()); });
+        OpenThePracticeLock(front, 0.5);
+        EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
+        EXPECT_TRUE(Open());
+        if (changed)
+            EXPECT_NEAR(front.now, 1.1, 0.02);
+        else
+            EXPECT_GT(front.now, 2.5) << "the title's and the opening's pace were left out";
+    }
+}
+
 // The held opened lock: what answers it ends the run at once; what does not
 // leaves it held until the answer that comes later.
 TEST(HostCore, WhatAnswersTheHeldOpenedLock) {

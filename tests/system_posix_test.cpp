@@ -324,11 +324,10 @@ TEST(Screenshot, AFullDiskLeavesNoHalfWrittenPicture) {
     rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
+    const std::string line = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_FALSE(shot.saved);
-    EXPECT_EQ(shot.line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
+    EXPECT_EQ(line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
                              std::strerror(EFBIG) + ")");
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }

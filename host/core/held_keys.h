@@ -53,6 +53,8 @@ public:
     // When the next repeat falls due: infinity when nothing repeats, minus
     // infinity when keys wait to be taken.
     double NextDue() const;
+    // An observer, for the tests: whether anything holds a direction (the
+    // keys alone cannot tell, as a key let go ends the repeat of every other).
     bool AnyDown() const;
 
 private:

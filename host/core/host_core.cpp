@@ -55,6 +55,7 @@ void HostCore::Run(std::span<const std::string> arguments) {
 void HostCore::ChangeSettings(const Settings& settings) {
     settings_ = settings;
     volume_ = settings.volume;
+    pc98::SetPaced(!settings.fast);
     // The marks follow at once, even while the game sleeps.
     keyArrived_ = true;
 }

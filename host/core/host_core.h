@@ -163,7 +163,10 @@ public:
     // The front end lost its picture (a window exposed, a device reset):
     // the frame is shown again at the next chance.
     void Redraw() { redraw_ = true; }
-    // The settings changed while the game runs (the page's options).
+    // The settings changed while the game runs (the page's options, a
+    // libretro frontend's): the assists, the hold, the voice, the volume and
+    // the pace take effect at once. The window's scale and full screen are
+    // the front end's own, which it reads itself.
     void ChangeSettings(const Settings& settings);
 
     // Fills a sound device's buffer with the beeper's next samples, at the
