@@ -215,7 +215,7 @@ void WebFrontEnd::PostSound(int frames, double rate) {
         core_.RenderSound(source_);
         beeperRendered_ = last + 1;
     }
-    const std::int16_t held = source_.empty() ? 0 : source_.back();
+    const std::int16_t held = source_.empty() ? std::int16_t{0} : source_.back();
     for (int i = 0; i < frames; ++i) {
         const auto at = static_cast<std::int64_t>(std::floor(beeperPosition_ + i * step));
         const std::int16_t sample =
