@@ -4,13 +4,16 @@
 #
 #   bax.exe                         a GUI program, linked statically, with its
 #                                   icon, version and manifest
+#   bax_libretro.dll                the libretro core, for RetroArch on Windows
+#                                   (host/libretro/), runtimes linked in
 #   <BAX_ZIP_DIR>/bax-<version>-win64.zip
-#                                   what a player unpacks: bax.exe, README.txt,
-#                                   an example settings file and the licences
-#                                   of every part in it
+#                                   what a player unpacks: bax.exe, the core and
+#                                   its .info, README.txt, an example settings
+#                                   file and the licences of every part in it
 #
-# Its tests (label "windows", tests/CMakeLists.txt): bax_tests.exe and the
-# real bax.exe under Wine, in a Wine prefix made fresh in the build folder.
+# Its tests (label "windows", tests/CMakeLists.txt): bax_tests.exe, the real
+# bax.exe and the core in the tests' own frontend under Wine, in a Wine
+# prefix made fresh in the build folder.
 
 enable_language(RC)
 
@@ -60,7 +63,8 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in "${BAX_WINDOWS_DIR
 configure_file(${CMAKE_SOURCE_DIR}/dist/bax.conf "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
 
 set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
-set(BAX_ZIP_FILES bax.exe README.txt examples/bax.conf COPYING.txt copyright.txt copyright-unifont.txt
+set(BAX_ZIP_FILES bax.exe bax_libretro.dll bax_libretro.info README.txt examples/bax.conf COPYING.txt
+    copyright.txt copyright-unifont.txt
     licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/mingw-w64.txt
     licences/gcc-runtime.txt)
 add_custom_command(
@@ -68,6 +72,8 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${BAX_ZIP_STAGE}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${BAX_ZIP_STAGE}/licences" "${BAX_ZIP_STAGE}/examples"
   COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax.exe" "$<TARGET_FILE:bax>"
+  COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax_libretro.dll" "$<TARGET_FILE:bax_libretro>"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_ZIP_STAGE}/bax_libretro.info"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/README.txt" "${BAX_ZIP_STAGE}/README.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/bax.conf" "${BAX_ZIP_STAGE}/examples/bax.conf"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/COPYING" "${BAX_ZIP_STAGE}/COPYING.txt"
@@ -81,7 +87,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -f "${BAX_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E chdir "${BAX_ZIP_STAGE}"
           "${CMAKE_COMMAND}" -E tar cf "${BAX_ZIP}" --format=zip ${BAX_ZIP_FILES}
-  DEPENDS bax "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
+  DEPENDS bax bax_libretro "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
           "${BAX_LICENCES}/libsdl2.txt" "${BAX_LICENCES}/libpng1.6.txt" "${BAX_LICENCES}/zlib.txt"
   COMMENT "Packing ${BAX_ZIP}")
 add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")
