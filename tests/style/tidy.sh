@@ -21,10 +21,23 @@ runner=$(command -v run-clang-tidy-14 || command -v run-clang-tidy) ||
 [ -f "$build/compile_commands.json" ] ||
     { echo "$build has no compile_commands.json: configure it first" >&2; exit 1; }
 
-# The build's own compiler, for its target and C++ library.
-compiler=$(python3 -c 'import json, shlex, sys
-entry = json.load(open(sys.argv[1]))[0]
-print((entry.get("arguments") or shlex.split(entry["command"]))[0])' "$build/compile_commands.json")
+# The build's compilations as clang reads them: without the flags of GCC's
+# own that clang has not (mingw-w64's -fno-keep-inline-dllexport), in a copy
+# of the list; and for a compiler other than clang (GCC, mingw-w64) its
+# target and its C++ library.
+database="$build/tidy"
+mkdir -p "$database"
+compiler=$(python3 - "$build/compile_commands.json" "$database/compile_commands.json" <<'PYTHON'
+import json, shlex, sys
+gcc_only = {"-fno-keep-inline-dllexport"}
+entries = json.load(open(sys.argv[1]))
+for entry in entries:
+    arguments = [a for a in entry.get("arguments") or shlex.split(entry.pop("command")) if a not in gcc_only]
+    entry["arguments"] = arguments
+json.dump(entries, open(sys.argv[2], "w"), indent=1)
+print(entries[0]["arguments"][0])
+PYTHON
+)
 extra=(-extra-arg=-Wno-unknown-warning-option)
 if ! "$compiler" --version 2>/dev/null | grep -q clang; then
     extra+=("-extra-arg=--target=$("$compiler" -dumpmachine)")
@@ -39,12 +52,12 @@ pattern="^$source/(bench|fuzz|game|host|pc98|tests|tools)/"
 [ -z "$files" ] || pattern="$pattern.*($files)"
 jobs=${BAX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Each finding with its line of code, out of all that clang-tidy says.
-"$runner" -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" -quiet "${extra[@]}" "$pattern" 2>&1 |
-    sed 's/\x1b\[[0-9;]*m//g' >"$build/tidy.log" && status=0 || status=$?
-grep -A2 -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error): ' "$build/tidy.log" || true
-checked=$(grep -c -E "^[^ ]*clang-tidy[^ ]* .* -p=" "$build/tidy.log" || true)
+"$runner" -clang-tidy-binary "$tidy" -p "$database" -j "$jobs" -quiet "${extra[@]}" "$pattern" 2>&1 |
+    sed 's/\x1b\[[0-9;]*m//g' >"$database/tidy.log" && status=0 || status=$?
+grep -A2 -E '^([^ ]+:[0-9]+:[0-9]+: )?(warning|error): ' "$database/tidy.log" || true
+checked=$(grep -c -E "^[^ ]*clang-tidy[^ ]* .* -p=" "$database/tidy.log" || true)
 if [ "$status" -ne 0 ]; then
-    echo "clang-tidy found faults in the files $build compiles (all it said: $build/tidy.log)"
+    echo "clang-tidy found faults in the files $build compiles (all it said: $database/tidy.log)"
     exit 1
 fi
 echo "clang-tidy found nothing in the $checked files of ours that $build compiles"
