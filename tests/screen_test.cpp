@@ -469,11 +469,14 @@ TEST_F(ScreenTest, GetImageWritesThePlaneImageBytes) {
     // Every bit of the table's bytes set, and half of them: the image replaces them all.
     std::vector<std::int32_t> table(7, static_cast<std::int32_t>(0xFFA5A5FF));
     GetImage(109, 51, 100, 50, table);
+    // The header's four bytes, then a line for each row of the image.
+    // clang-format off
     const std::vector<std::uint8_t> expected = {
         0x0A, 0x00, 0x02, 0x00,
         0x55, 0x40, 0x33, 0x00, 0x0F, 0x00, 0x00, 0xC0,
         0x80, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x40,
     };
+    // clang-format on
     EXPECT_EQ(TableBytes(table, expected.size()), expected);
     EXPECT_EQ(table[5], static_cast<std::int32_t>(0xFFA5A5FF));
     EXPECT_EQ(table[6], static_cast<std::int32_t>(0xFFA5A5FF));

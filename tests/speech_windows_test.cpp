@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <sapi.h>
 
 #include <cstdio>

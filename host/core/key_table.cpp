@@ -57,6 +57,8 @@ constexpr std::string_view kExtended[] = {
     {"\0\x47", 2}, {"\0\x4F", 2}, {"\0\x49", 2}, {"\0\x51", 2}, {"\0\x52", 2},  // Home ... Insert
 };
 
+// Two keys a line, which the formatter would give one a line.
+// clang-format off
 constexpr std::array<Entry, 97> kTable = {{
     {Key::kA, Read::kByPlace, "a", "A"}, {Key::kB, Read::kByPlace, "b", "B"},
     {Key::kC, Read::kByPlace, "c", "C"}, {Key::kD, Read::kByPlace, "d", "D"},
@@ -109,6 +111,7 @@ constexpr std::array<Entry, 97> kTable = {{
     {Key::kPageUp, Read::kByName, kExtended[17], ""}, {Key::kPageDown, Read::kByName, kExtended[18], ""},
     {Key::kInsert, Read::kByName, kExtended[19], ""},
 }};
+// clang-format on
 
 const Entry* Find(Key key) {
     if (key == Key::kNone) return nullptr;

@@ -5,7 +5,9 @@
 #include "host/system/speech_windows.h"
 #include "host/system/system_windows.h"
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <sapi.h>
 
 #include <cstdio>

@@ -3,7 +3,9 @@
 #include "host/system/system.h"
 #include "host/system/system_windows.h"
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 
