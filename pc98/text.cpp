@@ -78,7 +78,8 @@ std::string FullWidthText(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         std::uint16_t code = 0;
-        if (pc98::IsLeadByte(byte) && i + 1 < text.size() && pc98::IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+        if (pc98::IsLeadByte(byte) && i + 1 < text.size() &&
+            pc98::IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
             wide.append(text.substr(i, 2));
             ++i;
             continue;
@@ -127,10 +128,16 @@ float ParseNumber(std::string_view text) {
     std::string number;
     if (text[i] == '+' || text[i] == '-') number.push_back(text[i++]);
     bool anyDigit = false;
-    while (i < text.size() && IsDigit(text[i])) { number.push_back(text[i++]); anyDigit = true; }
+    while (i < text.size() && IsDigit(text[i])) {
+        number.push_back(text[i++]);
+        anyDigit = true;
+    }
     if (i < text.size() && text[i] == '.') {
         number.push_back(text[i++]);
-        while (i < text.size() && IsDigit(text[i])) { number.push_back(text[i++]); anyDigit = true; }
+        while (i < text.size() && IsDigit(text[i])) {
+            number.push_back(text[i++]);
+            anyDigit = true;
+        }
     }
     if (!anyDigit) return 0;
     if (i + 1 < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {

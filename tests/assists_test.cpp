@@ -64,8 +64,8 @@ TEST(Assists, TheMarksGoOverTheComposedScreenAndNeverIntoTheMachines) {
 
         // The bar: the rows right under the digit's two cells, every dot of it.
         const int x0 = (marks.selected->column - 1) * pc98::kCellWidth;
-        const Rect bar{x0, marks.selected->row * pc98::kCellHeight, marks.selected->columns * pc98::kCellWidth,
-                       bax::kSelectedBarRows};
+        const Rect bar{x0, marks.selected->row * pc98::kCellHeight,
+                       marks.selected->columns * pc98::kCellWidth, bax::kSelectedBarRows};
         EXPECT_EQ(bar.x, 264 + 32 * (dial - 1)) << "dial " << dial;
         EXPECT_EQ(bar.y, 240);
         const Rect signs[] = {Of(bax::kClickSignLeft), Of(bax::kClickSignRight)};
@@ -100,30 +100,14 @@ TEST(Assists, TheMarksGoOverTheComposedScreenAndNeverIntoTheMachines) {
 TEST(Assists, TheClickSignIsALoudspeakerEachSideOfTheLockFacingAway) {
     // The right one, dot for dot: a magnet, a cone and two waves.
     const std::vector<std::string> loudspeaker = {
-        "............#............",
-        "...........##............",
-        "..........###.......##...",
-        ".........####......###...",
-        "........#####.......###..",
-        ".......######........###.",
-        "......#######....#....##.",
-        "#############...###...###",
-        "#############....###..###",
-        "#############....###...##",
-        "#############.....##...##",
-        "#############.....##...##",
-        "#############.....##...##",
-        "#############.....##...##",
-        "#############....###...##",
-        "#############....###..###",
-        "#############...###...###",
-        "......#######....#....##.",
-        ".......######........###.",
-        "........#####.......###..",
-        ".........####......###...",
-        "..........###.......##...",
-        "...........##............",
-        "............#............",
+        "............#............", "...........##............", "..........###.......##...",
+        ".........####......###...", "........#####.......###..", ".......######........###.",
+        "......#######....#....##.", "#############...###...###", "#############....###..###",
+        "#############....###...##", "#############.....##...##", "#############.....##...##",
+        "#############.....##...##", "#############.....##...##", "#############....###...##",
+        "#############....###..###", "#############...###...###", "......#######....#....##.",
+        ".......######........###.", "........#####.......###..", ".........####......###...",
+        "..........###.......##...", "...........##............", "............#............",
     };
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight, 0);
     bax::DrawMarks({true, std::nullopt}, frame);
@@ -172,7 +156,8 @@ TEST(Assists, AMarkAtTheScreensEdgeIsCutThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint32_t> memory(kGuard + static_cast<std::size_t>(kWidth) * kHeight + kGuard, 0);
-        const std::span<std::uint32_t> frame(memory.data() + kGuard, static_cast<std::size_t>(kWidth) * kHeight);
+        const std::span<std::uint32_t> frame(memory.data() + kGuard,
+                                             static_cast<std::size_t>(kWidth) * kHeight);
         bax::DrawMarks({false, c.cells}, frame);
         for (std::size_t i = 0; i < kGuard; ++i) {
             ASSERT_EQ(memory[i], 0u) << "before the frame";

@@ -27,7 +27,8 @@ const std::vector<std::string> kPractice = {"1234"};
 // The seven turns that open `bax 1234` (dials 2 3 4 5), from `start`, a
 // tenth of a second apart.
 void OpenThePracticeLock(FakeFrontEnd& front, double start) {
-    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kRight, Key::kDown, Key::kRight, Key::kDown};
+    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+                        Key::kDown, Key::kRight, Key::kDown};
     for (Key key : keys) {
         front.KeyAt(start, key);
         start += 0.1;
@@ -99,13 +100,19 @@ TEST(HostCore, WhatAnswersTheHeldOpenedLock) {
         {"a d-pad's button", [](bax::HostCore& core) { core.Button(7, bax::Direction::kLeft, true); }, true},
         {"the window closed", [](bax::HostCore& core) { core.CloseRequested(); }, true},
         {"a key's repeat", [](bax::HostCore& core) { core.Key(Pressed(Key::kDown), true); }, false},
-        {"F12", [](bax::HostCore& core) { EXPECT_EQ(core.Key(Pressed(Key::kF12), false), bax::HostKey::kScreenshot); },
+        {"F12",
+         [](bax::HostCore& core) {
+             EXPECT_EQ(core.Key(Pressed(Key::kF12), false), bax::HostKey::kScreenshot);
+         },
          false},
         {"Alt+Enter",
-         [](bax::HostCore& core) { EXPECT_EQ(core.Key(Pressed(Key::kReturn, true), false), bax::HostKey::kFullScreen); },
+         [](bax::HostCore& core) {
+             EXPECT_EQ(core.Key(Pressed(Key::kReturn, true), false), bax::HostKey::kFullScreen);
+         },
          false},
         {"a stick pushed", [](bax::HostCore& core) { core.Stick(7, bax::StickAxis::kX, 1.0); }, false},
-        {"a d-pad's button let go", [](bax::HostCore& core) { core.Button(8, bax::Direction::kUp, false); }, false},
+        {"a d-pad's button let go", [](bax::HostCore& core) { core.Button(8, bax::Direction::kUp, false); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,8 +184,8 @@ TEST(HostCore, AFrameWhenTheScreenOrTheMarksChangeAndNoMoreThanTheFrontEndTakes)
         const auto& shown = front.frames[i];
         EXPECT_GE(shown.time - front.frames[i - 1].time, front.frameInterval - 1e-9) << "frame " << i;
         const bool asked = std::fabs(shown.time - 5.0) < 0.05;
-        EXPECT_TRUE(shown.frame.screenChanged || shown.frame.marksChanged || asked) << "frame " << i << " at "
-                                                                                    << shown.time;
+        EXPECT_TRUE(shown.frame.screenChanged || shown.frame.marksChanged || asked)
+            << "frame " << i << " at " << shown.time;
     }
     // The mark moved to dial 2 with the key at once, though the machine's
     // screen did not change; the redraw asked for showed the same again.

@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,8 +55,7 @@ protected:
     ScreenshotTest() {
         // Every colour of the palette in the graphics, text of both widths,
         // ordinary and reversed, over it and beside it.
-        for (int colour = 0; colour < 16; ++colour)
-            DrawBox(colour * 40, 0, colour * 40 + 39, 199, colour);
+        for (int colour = 0; colour < 16; ++colour) DrawBox(colour * 40, 0, colour * 40 + 39, 199, colour);
         MoveCursor(3, 5);
         SetTextColour(2);
         WriteText("BAX 1.00");
@@ -101,7 +100,8 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
     const Case cases[] = {
         {"an empty folder", {}, {"bax-0001.png", "bax-0002.png", "bax-0003.png"}},
         {"an earlier run's pictures", {"bax-0001.png", "bax-0002.png"}, {"bax-0003.png", "bax-0004.png"}},
-        {"a gap left by a deleted picture", {"bax-0001.png", "bax-0003.png"},
+        {"a gap left by a deleted picture",
+         {"bax-0001.png", "bax-0003.png"},
          {"bax-0002.png", "bax-0004.png"}},
         {"other files of the folder", {"bax.png", "bax-1.png", "notes.txt"}, {"bax-0001.png"}},
         {"a folder of the same name", {"bax-0001.png/"}, {"bax-0002.png"}},
@@ -119,7 +119,8 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
             }
         }
         for (const std::string& name : c.saves)
-            ASSERT_EQ(bax::SaveScreenshot(screen, here.path().string()), "bax: screenshot saved as " + (here / name));
+            ASSERT_EQ(bax::SaveScreenshot(screen, here.path().string()),
+                      "bax: screenshot saved as " + (here / name));
         for (const auto& [name, contents] : kept) EXPECT_EQ(Contents(here / name), contents) << name;
     }
     // After bax-9999.png the numbers go on with five digits.

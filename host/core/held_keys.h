@@ -61,7 +61,7 @@ private:
     struct Hold {
         std::uint8_t buttons = 0;  // a bit per direction
         std::uint8_t stick = 0;
-        int axis[2] = {0, 0};      // -1, 0 or 1, past the press point
+        int axis[2] = {0, 0};  // -1, 0 or 1, past the press point
     };
     std::uint8_t Down() const;
     void Update(std::uint8_t before, double now);

@@ -37,9 +37,9 @@ inline constexpr double kNever = std::numeric_limits<double>::infinity();
 struct Frame {
     std::span<const std::uint32_t> screen;  // the machine's own dots (what F12 saves)
     std::span<const std::uint32_t> shown;   // what the player sees: `screen`, or it with marks
-    bool screenChanged = false;  // since the frame shown before
+    bool screenChanged = false;             // since the frame shown before
     bool marksChanged = false;
-    bool marked = false;         // `shown` holds marks
+    bool marked = false;  // `shown` holds marks
 };
 
 // Whether something plays the beeper's samples, or the core must let the

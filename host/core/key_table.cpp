@@ -50,7 +50,7 @@ struct Entry {
 
 // A zero byte and a code: the machine's extended keys.
 constexpr std::string_view kExtended[] = {
-    {"\0\x48", 2}, {"\0\x50", 2}, {"\0\x4B", 2}, {"\0\x4D", 2},  // up, down, left, right
+    {"\0\x48", 2}, {"\0\x50", 2}, {"\0\x4B", 2}, {"\0\x4D", 2},                 // up, down, left, right
     {"\0\x3B", 2}, {"\0\x3C", 2}, {"\0\x3D", 2}, {"\0\x3E", 2}, {"\0\x3F", 2},  // F1-F5
     {"\0\x40", 2}, {"\0\x41", 2}, {"\0\x42", 2}, {"\0\x43", 2}, {"\0\x44", 2},  // F6-F10
     {"\0\x85", 2},                                                              // F11

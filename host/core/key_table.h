@@ -43,8 +43,8 @@ struct KeyPress {
     Key named = Key::kNone;  // what the key map calls it, for the keys with names
     bool shift = false;
     bool ctrl = false;
-    bool alt = false;        // Alt, and AltGr too: the machine's GRPH
-    bool gui = false;        // the Windows or Command key
+    bool alt = false;  // Alt, and AltGr too: the machine's GRPH
+    bool gui = false;  // the Windows or Command key
     bool capsLock = false;
 };
 

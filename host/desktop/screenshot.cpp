@@ -52,8 +52,7 @@ std::string SaveScreenshot(const pc98::Screen& screen, const std::string& folder
         }
         return "bax: screenshot saved as " + path;
     }
-    return Refused(where, "every name from " + NameFor(1) + " to " + NameFor(kLastNumber) +
-                              " is taken");
+    return Refused(where, "every name from " + NameFor(1) + " to " + NameFor(kLastNumber) + " is taken");
 }
 
 void TakeScreenshot(const Lookup& environment) {

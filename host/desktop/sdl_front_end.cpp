@@ -3,9 +3,9 @@
 
 #include "host/desktop/screenshot.h"
 #include "host/desktop/sdl_keys.h"
-#include "host/system/system.h"
 #include "host/desktop/window_fit.h"
 #include "host/desktop/window_icon.h"
+#include "host/system/system.h"
 #include "pc98/screen.h"
 
 #include <SDL.h>
@@ -90,7 +90,8 @@ void SdlFrontEnd::OpenVoice(const Settings& settings) {
     if (!settings.speak) return;
     std::string why;
     voice_ = sys::Speech::Open(why);
-    if (!voice_) std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
+    if (!voice_)
+        std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
 }
 
 void SdlFrontEnd::Say(std::string_view text) {
@@ -111,7 +112,8 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
     // The player's SDL_VIDEODRIVER first; else the system's choice.
     const char* asked = environment("SDL_VIDEODRIVER");
     if (asked == nullptr) {
-        if (const char* drivers = sys::VideoDriversToTry(environment)) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+        if (const char* drivers = sys::VideoDriversToTry(environment))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
 
     sys::HeldStderr held;
@@ -132,8 +134,9 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
             continue;
         const std::string why = FirstLine(said);
         if (why.empty()) {
-            sys::ReportFailure("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
-                               "can name another video driver)");
+            sys::ReportFailure(
+                "bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
+                "can name another video driver)");
         } else {
             sys::ReportFailure("bax: no display could be opened (" + why + ")");
         }
@@ -149,8 +152,8 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
     // elsewhere, and the screen is drawn in its device pixels, whole and sharp.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               pc98::kWidth * scale, pc98::kHeight * scale, flags);
+    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc98::kWidth * scale,
+                               pc98::kHeight * scale, flags);
     if (window_ == nullptr) Fail("the window cannot be opened");
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -165,8 +168,8 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
 void SdlFrontEnd::MakeTexture() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     // The core's frames are 0xRRGGBB with nothing above: SDL's RGB888.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 pc98::kWidth, pc98::kHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc98::kWidth,
+                                 pc98::kHeight);
     if (texture_ == nullptr) Fail("the window cannot be drawn in");
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureStale_ = true;
@@ -262,8 +265,8 @@ void SdlFrontEnd::Sleep(double until, bool) {
 void SdlFrontEnd::DropWaitingPresses() {
     controllers_.Look();
     SDL_PumpEvents();
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN,
-                              SDL_CONTROLLERBUTTONDOWN})
+    for (const Uint32 type :
+         {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN, SDL_CONTROLLERBUTTONDOWN})
         SDL_FlushEvent(type);
 }
 
@@ -275,26 +278,16 @@ void SdlFrontEnd::HandleEvents() {
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            core_.CloseRequested();
-            break;
-        case SDL_KEYDOWN:
-            HandleKey(event);
-            break;
+        case SDL_QUIT: core_.CloseRequested(); break;
+        case SDL_KEYDOWN: HandleKey(event); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
-        case SDL_JOYBUTTONDOWN:
-            core_.Press();
-            break;
-        case SDL_WINDOWEVENT:
-            HandleWindowEvent(event);
-            break;
+        case SDL_JOYBUTTONDOWN: core_.Press(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(event); break;
         case SDL_AUDIODEVICEREMOVED:
             if (event.adevice.iscapture == 0) sound_.DeviceRemoved(event.adevice.which);
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            core_.Redraw();
-            break;
+        case SDL_RENDER_TARGETS_RESET: core_.Redraw(); break;
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: make it again and refill it.
             MakeTexture();
@@ -304,11 +297,8 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            controllers_.HandleEvent(event);
-            break;
-        default:
-            break;
+        case SDL_CONTROLLERAXISMOTION: controllers_.HandleEvent(event); break;
+        default: break;
     }
 }
 
@@ -331,11 +321,8 @@ void SdlFrontEnd::HandleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            core_.Redraw();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: core_.Redraw(); break;
+        default: break;
     }
 }
 
@@ -366,7 +353,8 @@ void SdlFrontEnd::Show(const Frame& frame) {
     SDL_RenderClear(renderer_);
     // In the window's device pixels, which a dense display has more of.
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+        SDL_GetWindowSize(window_, &width, &height);
     const Placement place = PlaceScreen(width, height);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     if (place.width > 0 && place.height > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &target);

@@ -85,8 +85,8 @@ private:
 
     bool textureStale_ = true;  // the texture does not hold the frame yet
     double lastPresent_ = -1e9;
-    double lastLook_ = -1e9;    // when the event queue was last drained
-    bool quiet_ = false;        // the last sleep ended with no event
+    double lastLook_ = -1e9;  // when the event queue was last drained
+    bool quiet_ = false;      // the last sleep ended with no event
     double refreshInterval_ = 1.0 / 60.0;
     std::uint64_t counterStart_ = 0;
     double counterPeriod_ = 0;

@@ -88,9 +88,7 @@ std::vector<std::string> StartProgram(int argc, char* argv[]) {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
-void ReportFailure(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
+void ReportFailure(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 void CatchEndRequests() {
     // Left alone when ignored, so that nohup keeps the game running.
@@ -130,8 +128,7 @@ std::string HeldStderr::Release() {
 const char* VideoDriversToTry(const Lookup& lookup) {
     const char* runtime = lookup("XDG_RUNTIME_DIR");
     const char* wayland = lookup("WAYLAND_DISPLAY");
-    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/'))
-        return nullptr;
+    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/')) return nullptr;
     return "x11,kmsdrm,offscreen";
 }
 
@@ -142,8 +139,7 @@ void QuietSoundLibraries() {
     if (alsa == nullptr) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(QuietAlsa);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsa);
     dlclose(alsa);
 }
 

@@ -15,7 +15,9 @@
 #include <string>
 
 // The page's side of the front end (index.html, Module.bax) does the
-// drawing, the timers and the sound device; these are the calls into it.
+// drawing, the timers and the sound device; these are the calls into it,
+// in JavaScript, which clang-format would lay out as C++.
+// clang-format off
 
 // True when the page has drawn no frame since its last repaint.
 EM_JS(int, bax_frame_free, (), { return Module.bax.frameFree() ? 1 : 0; });
@@ -68,6 +70,7 @@ EM_JS(void, bax_sleep, (double ms, int untilRepaint), {
         });
     });
 });
+// clang-format on
 
 namespace bax {
 namespace {
@@ -179,7 +182,8 @@ double WebFrontEnd::FeedSound(double now) {
         // was held up: the beeper passes over what could not be played, so
         // that the tones keep time. After a silence it just starts afresh.
         if (feeding_) {
-            const auto skipped = static_cast<long>(std::llround((clock - queuedUntil_) * pc98::kSampleRate / rate));
+            const auto skipped =
+                static_cast<long>(std::llround((clock - queuedUntil_) * pc98::kSampleRate / rate));
             pc98::TheBeeper().Skip(skipped);
             beeperRendered_ += skipped;
             beeperPosition_ = static_cast<double>(beeperRendered_);
