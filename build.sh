@@ -46,7 +46,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
                   mingw-w64-x86-64-dev dpkg-dev retroarch-dev libgtest-dev wine64)
 TEST_PACKAGES+=("${WINDOWS_PACKAGES[@]}")
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# BAX_JOBS compiles and tests that many at once (every CPU by default).
+jobs=${BAX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_missing() {
     local missing=()
