@@ -15,11 +15,17 @@ const SettingInfo kSettings[] = {
     {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale, "the window's scale of the 640 x 400 screen"},
     {"fullscreen", nullptr, &Settings::fullScreen, 0, 1, "start in full screen"},
     {"fast", nullptr, &Settings::fast, 0, 1, "leave out the machine's pace"},
-    {"show_click", nullptr, &Settings::showClick, 0, 1, "a sign beside the lock while the beeper sounds"},
-    {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial"},
-    {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button"},
-    {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent"},
-    {"speak", nullptr, &Settings::speak, 0, 1, "speak the dials, for a player who cannot see"},
+    {"show_click", nullptr, &Settings::showClick, 0, 1, "a sign beside the lock while the beeper sounds",
+     "See the click", "A sign lights up beside the lock while the beeper sounds."},
+    {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial",
+     "Show the selected dial", "A mark stands under the digit of the dial that is picked."},
+    {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button",
+     "Hold the opened lock", "The opened lock stays until a key, a click, a tap or a controller's button."},
+    {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent", "Volume",
+     "The beeper's loudness in percent: 100 as the machine sounded, 0 silent."},
+    {"speak", nullptr, &Settings::speak, 0, 1, "speak the dials, for a player who cannot see",
+     "Speak the dials",
+     "Each dial picked and each digit turned to is said, for a player who cannot see the screen."},
 };
 
 std::string_view Trimmed(std::string_view text) {
