@@ -34,7 +34,9 @@ void Log(retro_log_level, const char*, ...) {}
 
 bool Environment(unsigned command, void* data) {
     switch (command) {
-        case RETRO_ENVIRONMENT_GET_LOG_INTERFACE: static_cast<retro_log_callback*>(data)->log = Log; return true;
+        case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+            static_cast<retro_log_callback*>(data)->log = Log;
+            return true;
         case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT: return true;
         case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = true; return true;
         case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return true;
@@ -43,9 +45,12 @@ bool Environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_GET_VARIABLE: {
             auto* variable = static_cast<retro_variable*>(data);
             static const char* const kDigits[] = {"1", "2", "3", "4"};
-            if (std::strcmp(variable->key, "bax_combination") == 0) variable->value = "fixed";
-            else if (std::strncmp(variable->key, "bax_digit_", 10) == 0) variable->value = kDigits[variable->key[10] - '1'];
-            else return false;
+            if (std::strcmp(variable->key, "bax_combination") == 0)
+                variable->value = "fixed";
+            else if (std::strncmp(variable->key, "bax_digit_", 10) == 0)
+                variable->value = kDigits[variable->key[10] - '1'];
+            else
+                return false;
             return true;
         }
         default: return false;
@@ -56,7 +61,7 @@ size_t Audio(const std::int16_t*, size_t frames) { return frames; }
 void Sample(std::int16_t, std::int16_t) {}
 void Poll() {}
 std::int16_t State(unsigned, unsigned, unsigned, unsigned id) {
-    return id == RETRO_DEVICE_ID_JOYPAD_MASK ? static_cast<std::int16_t>(buttons) : (buttons >> id) & 1;
+    return static_cast<std::int16_t>(id == RETRO_DEVICE_ID_JOYPAD_MASK ? buttons : (buttons >> id) & 1);
 }
 
 double ThreadSeconds() {
@@ -94,10 +99,11 @@ void Print(const char* what, std::vector<double> times) {
     double sum = 0;
     for (double t : times) sum += t;
     const double mean = sum / static_cast<double>(times.size());
-    std::printf("%-34s %6zu frames  median %7.1f us  mean %7.1f us  99th %7.1f us  max %8.1f us"
-                "  = %.3f %% of a core at 60 frames/s\n",
-                what, times.size(), times[times.size() / 2], mean, times[times.size() * 99 / 100], times.back(),
-                mean * 60 / 1e4);
+    std::printf(
+        "%-34s %6zu frames  median %7.1f us  mean %7.1f us  99th %7.1f us  max %8.1f us"
+        "  = %.3f %% of a core at 60 frames/s\n",
+        what, times.size(), times[times.size() / 2], mean, times[times.size() * 99 / 100], times.back(),
+        mean * 60 / 1e4);
 }
 
 }  // namespace
@@ -171,7 +177,8 @@ int main(int argc, char* argv[]) {
     const auto saveAndLoad = [&](const char* what, const char* name) {
         if (!states.empty() && save(state.data(), state.size()))
             std::ofstream(states + "/" + name + ".state", std::ios::binary)
-                .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+                .write(reinterpret_cast<const char*>(state.data()),
+                       static_cast<std::streamsize>(state.size()));
         std::vector<double> saves, loads;
         for (int i = 0; i < 9; ++i) {
             double start = ThreadSeconds();
@@ -197,8 +204,9 @@ int main(int argc, char* argv[]) {
         std::sort(saves.begin(), saves.end());
         std::sort(loads.begin(), loads.end());
         std::sort(fresh.begin(), fresh.end());
-        std::printf("%-52s save %6.3f ms  load %6.3f ms, into another run %6.3f ms  (medians of 9; %zu bytes)\n",
-                    what, saves[4], loads[4], fresh[4], state.size());
+        std::printf(
+            "%-52s save %6.3f ms  load %6.3f ms, into another run %6.3f ms  (medians of 9; %zu bytes)\n",
+            what, saves[4], loads[4], fresh[4], state.size());
         std::vector<double> alone = Frames(run, 600), both;
         for (int i = 0; i < 600; ++i) {
             const double start = ThreadSeconds();
@@ -221,11 +229,14 @@ int main(int argc, char* argv[]) {
     const auto bit = [](unsigned button) { return static_cast<std::uint16_t>(1u << button); };
     // A direction pressed every frame: up and right by turns, each frame a new press.
     reset();
-    play(10 * kMinute, [&](int frame) { return bit(frame % 2 == 0 ? RETRO_DEVICE_ID_JOYPAD_UP : RETRO_DEVICE_ID_JOYPAD_RIGHT); });
+    play(10 * kMinute, [&](int frame) {
+        return bit(frame % 2 == 0 ? RETRO_DEVICE_ID_JOYPAD_UP : RETRO_DEVICE_ID_JOYPAD_RIGHT);
+    });
     saveAndLoad("after 10 minutes of a direction every frame", "direction");
     // A player's session: a tap of a direction each second.
-    constexpr unsigned kTaps[] = {RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_UP,
-                                  RETRO_DEVICE_ID_JOYPAD_LEFT, RETRO_DEVICE_ID_JOYPAD_DOWN};
+    constexpr unsigned kTaps[] = {RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_RIGHT,
+                                  RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_LEFT,
+                                  RETRO_DEVICE_ID_JOYPAD_DOWN};
     const auto tapASecond = [&](int frame) -> std::uint16_t {
         return frame % 60 < 2 ? bit(kTaps[(frame / 60) % std::size(kTaps)]) : 0;
     };

@@ -48,7 +48,8 @@ void Sample(std::int16_t, std::int16_t) {}
 void Poll() {}
 std::int16_t State(unsigned port, unsigned device, unsigned, unsigned id) {
     if (port != 0 || device != RETRO_DEVICE_JOYPAD) return 0;
-    return id == RETRO_DEVICE_ID_JOYPAD_MASK ? static_cast<std::int16_t>(buttons) : (buttons >> id) & 1;
+    if (id == RETRO_DEVICE_ID_JOYPAD_MASK) return static_cast<std::int16_t>(buttons);
+    return static_cast<std::int16_t>((buttons >> id) & 1u);
 }
 
 }  // namespace

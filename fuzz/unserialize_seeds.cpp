@@ -69,16 +69,23 @@ int main(int argc, char* argv[]) {
     Save("turn");
     // The lock set to 1234, held and spoken (the screen the machine's own):
     // the opening, the hold, the end.
-    for (const auto& [key, value] : {std::pair{"bax_combination", "fixed"}, {"bax_digit_1", "1"}, {"bax_digit_2", "2"},
-                                     {"bax_digit_3", "3"}, {"bax_digit_4", "4"}, {"bax_hold", "1"},
-                                     {"bax_show_click", "0"}, {"bax_show_selected", "0"}, {"bax_speak", "1"}})
+    for (const auto& [key, value] : {std::pair{"bax_combination", "fixed"},
+                                     {"bax_digit_1", "1"},
+                                     {"bax_digit_2", "2"},
+                                     {"bax_digit_3", "3"},
+                                     {"bax_digit_4", "4"},
+                                     {"bax_hold", "1"},
+                                     {"bax_show_click", "0"},
+                                     {"bax_show_selected", "0"},
+                                     {"bax_speak", "1"}})
         fuzz::SetOption(key, value);
     fuzz::RunFrames(1);
     retro_reset();
     fuzz::RunFrames(130);
-    for (unsigned button : {RETRO_DEVICE_ID_JOYPAD_DOWN, RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_DOWN,
-                            RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_DOWN, RETRO_DEVICE_ID_JOYPAD_RIGHT,
-                            RETRO_DEVICE_ID_JOYPAD_DOWN})
+    for (unsigned button :
+         {RETRO_DEVICE_ID_JOYPAD_DOWN, RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_DOWN,
+          RETRO_DEVICE_ID_JOYPAD_RIGHT, RETRO_DEVICE_ID_JOYPAD_DOWN, RETRO_DEVICE_ID_JOYPAD_RIGHT,
+          RETRO_DEVICE_ID_JOYPAD_DOWN})
         Tap(button);
     fuzz::RunFrames(20);
     Save("opening");

@@ -18,10 +18,10 @@ constexpr double kLook = 1.0 / 60.0;
 constexpr double kIdleLook = 0.25;
 constexpr double kIdleAfter = 1.0;
 
-bool quiet = false;      // the last polls found nothing
-double quietSince = 0;   // host time of the first of them
-bool polling = false;    // a poll that found nothing waits in the host
-}
+bool quiet = false;     // the last polls found nothing
+double quietSince = 0;  // host time of the first of them
+bool polling = false;   // a poll that found nothing waits in the host
+}  // namespace
 
 void PushKey(std::string_view key) {
     if (!key.empty()) waiting.emplace_back(key);

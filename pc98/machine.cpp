@@ -70,7 +70,8 @@ bool ValidMachine(const MachineState& state) {
     for (const Cell& cell : screen.cells)
         if (cell.colour > 31 || cell.kind > CellKind::Right) return false;
     // The cursor stands in the window; column 81 waits to wrap.
-    if (screen.row < 1 || screen.row > kWindowRows || screen.column < 1 || screen.column > kColumns + 1) return false;
+    if (screen.row < 1 || screen.row > kWindowRows || screen.column < 1 || screen.column > kColumns + 1)
+        return false;
     if (screen.textColour < 0 || screen.textColour > 31) return false;
     for (const std::string& key : state.keyboard.waiting)
         if (key.empty() || key.size() > 2) return false;

@@ -10,9 +10,7 @@ namespace {
 
 // A tick is 1/600.5 s, so `ticks` ticks last ticks * 96000 / 1201 samples at
 // 48000 Hz; rounded to the nearest sample.
-std::int64_t SamplesAt(std::int64_t ticks) {
-    return (ticks * 2 * kSampleRate + 600) / 1201;
-}
+std::int64_t SamplesAt(std::int64_t ticks) { return (ticks * 2 * kSampleRate + 600) / 1201; }
 
 }  // namespace
 
@@ -33,7 +31,8 @@ int Beeper::Waiting() const {
 double Beeper::SecondsLeft(int parts) const {
     std::lock_guard lock(mutex_);
     std::int64_t ticks = state_.runTicks;
-    for (int i = 0; i < parts && i < state_.count; ++i) ticks += state_.parts[(state_.head + i) % kQueueParts].ticks;
+    for (int i = 0; i < parts && i < state_.count; ++i)
+        ticks += state_.parts[(state_.head + i) % kQueueParts].ticks;
     const std::int64_t samples = state_.count == 0 ? 0 : SamplesAt(ticks) - state_.runSamples;
     return static_cast<double>(samples) / kSampleRate;
 }
@@ -76,7 +75,8 @@ std::vector<TonePart> Beeper::TakeHistory() {
     std::vector<TonePart> taken;
     std::lock_guard lock(mutex_);
     taken.reserve(state_.historyCount);
-    for (int i = 0; i < state_.historyCount; ++i) taken.push_back(state_.history[(state_.historyStart + i) % kHistoryParts]);
+    for (int i = 0; i < state_.historyCount; ++i)
+        taken.push_back(state_.history[(state_.historyStart + i) % kHistoryParts]);
     state_.historyStart = 0;
     state_.historyCount = 0;
     return taken;
@@ -104,7 +104,8 @@ bool Beeper::Valid(const State& s) {
     if (s.head < 0 || s.head >= kQueueParts || s.count < 0 || s.count > kQueueParts) return false;
     for (int i = 0; i < s.count; ++i)
         if (!valid(s.parts[(s.head + i) % kQueueParts])) return false;
-    if (s.runTicks < 0 || s.runTicks > kMostRun || s.partEnd < 0 || s.partEnd > SamplesAt(kMostRun + kMostTicks))
+    if (s.runTicks < 0 || s.runTicks > kMostRun || s.partEnd < 0 ||
+        s.partEnd > SamplesAt(kMostRun + kMostTicks))
         return false;
     if (s.phase < 0 || s.phase >= kSampleRate) return false;
     // An empty queue starts afresh; otherwise the clock stands within the head part.
@@ -115,7 +116,8 @@ bool Beeper::Valid(const State& s) {
     } else if (s.runSamples != SamplesAt(s.runTicks)) {
         return false;
     }
-    if (s.historyStart < 0 || s.historyStart >= kHistoryParts || s.historyCount < 0 || s.historyCount > kHistoryParts)
+    if (s.historyStart < 0 || s.historyStart >= kHistoryParts || s.historyCount < 0 ||
+        s.historyCount > kHistoryParts)
         return false;
     for (int i = 0; i < s.historyCount; ++i)
         if (!valid(s.history[(s.historyStart + i) % kHistoryParts])) return false;
@@ -143,7 +145,8 @@ void Beeper::Advance(std::int16_t* out, long frames) {
             state_.history[(state_.historyStart + state_.historyCount) % kHistoryParts] = part;
             ++state_.historyCount;
         }
-        const long n = static_cast<long>(std::min<std::int64_t>(frames - done, state_.partEnd - state_.runSamples));
+        const long n =
+            static_cast<long>(std::min<std::int64_t>(frames - done, state_.partEnd - state_.runSamples));
         if (out != nullptr) {
             std::int16_t* sample = out + done;
             if (part.frequency <= 0) {
@@ -158,7 +161,8 @@ void Beeper::Advance(std::int16_t* out, long frames) {
                 }
             }
         } else if (part.frequency > 0) {
-            state_.phase = static_cast<int>((state_.phase + static_cast<std::int64_t>(part.frequency) * n) % kSampleRate);
+            state_.phase = static_cast<int>((state_.phase + static_cast<std::int64_t>(part.frequency) * n) %
+                                            kSampleRate);
         }
         done += n;
         state_.runSamples += n;

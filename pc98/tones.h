@@ -56,7 +56,7 @@ public:
     // Everything the beeper holds, for a host that saves the machine.
     struct State {
         std::array<TonePart, kQueueParts> parts{};
-        int head = 0;   // the sounding part, or the next to sound
+        int head = 0;  // the sounding part, or the next to sound
         int count = 0;
         // The queue keeps time from the moment it last started from empty: parts
         // end on the sample nearest their tick count, so they never drift.
@@ -64,7 +64,7 @@ public:
         std::int64_t runSamples = 0;  // samples played since the start
         std::int64_t partEnd = 0;     // the sample at which the head part ends
         bool headStarted = false;
-        int phase = 0;                // square-wave phase, in 1/kSampleRate cycles
+        int phase = 0;  // square-wave phase, in 1/kSampleRate cycles
         std::array<TonePart, kHistoryParts> history{};
         int historyStart = 0;
         int historyCount = 0;

@@ -38,7 +38,7 @@ std::vector<std::string> Texts(const FakeFrontEnd& front) {
 
 TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
     FakeFrontEnd front(Speaking());
-    const Key keys[] = {Key::kLeft, Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+    const Key keys[] = {Key::kLeft, Key::kDown,  Key::kRight, Key::kDown, Key::kRight,
                         Key::kDown, Key::kRight, Key::kRight, Key::kDown};
     double at = 1.0;
     for (Key key : keys) front.KeyAt(at += 0.5, key);
@@ -139,13 +139,14 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     EXPECT_EQ(bax::Phrase(bax::kEnglish.dials, view), "Dials 9 0 7 1, dial 3 picked");
     EXPECT_EQ(bax::Phrase(bax::kEnglish.picked, view), "Dial 3, 7");
     EXPECT_EQ(bax::Phrase(bax::kEnglish.turned, view), "7");
-    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial") << "what is no name stays out, an unclosed brace stays";
+    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial")
+        << "what is no name stays out, an unclosed brace stays";
 }
 
 TEST(RunSummary, TheTurnsAndTheTimeFromTheFirstKeyWhenTheLockOpens) {
     FakeFrontEnd front(Speaking(false));
-    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight,
-                        Key::kRight, Key::kDown, Key::kRight, Key::kUp, Key::kDown, Key::kDown};
+    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight, Key::kRight,
+                        Key::kDown, Key::kRight, Key::kUp,   Key::kDown, Key::kDown};
     double at = 2.0;
     for (Key key : keys) front.KeyAt(at += 0.25, key);
     EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
@@ -159,7 +160,8 @@ TEST(RunSummary, EachClickIsToldAsItBegins) {
     FakeFrontEnd front(settings);
     EXPECT_THROW(RunProgram({}), OutOfKeys);
     EXPECT_EQ(front.clicks.size(), 8u);
-    for (std::size_t i = 1; i < front.clicks.size(); ++i) EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
+    for (std::size_t i = 1; i < front.clicks.size(); ++i)
+        EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ void HostCore::ChangeSettings(const Settings& settings) {
     }
     settings_ = settings;
     volume_ = settings.volume;
+    pc98::SetPaced(!settings.fast);
     // The marks follow at once, even while the game sleeps.
     state_.keyArrived = true;
 }
@@ -303,7 +304,8 @@ void HostCore::AdvanceSilentBeeper(double now) {
     // Counted from one start rather than summed wait by wait, so that no
     // fraction of a sample is lost at each turn.
     const double lag = out == SoundOut::kStarting ? kStartingLag : 0.0;
-    const auto due = static_cast<std::int64_t>(std::floor((now - state_.silentSince - lag) * pc98::kSampleRate));
+    const auto due =
+        static_cast<std::int64_t>(std::floor((now - state_.silentSince - lag) * pc98::kSampleRate));
     if (due <= state_.silentFrames) return;
     pc98::TheBeeper().Skip(static_cast<long>(due - state_.silentFrames));
     state_.silentFrames = due;
@@ -394,11 +396,10 @@ bool HostCore::CanSave() const {
         case RunPlace::kKeyPoll:
         case RunPlace::kHold:
             // The screen as the player sees it: nothing waits to be shown.
-            return state_.shownOnce && !state_.frameWaiting && state_.shownVersion == pc98::TheScreen().version;
-        case RunPlace::kEnded:
-            return true;
-        default:
-            return false;
+            return state_.shownOnce && !state_.frameWaiting &&
+                   state_.shownVersion == pc98::TheScreen().version;
+        case RunPlace::kEnded: return true;
+        default: return false;
     }
 }
 
@@ -433,7 +434,8 @@ void HostCore::Resume(const RunState& state, std::span<const std::string> argume
 
 std::optional<bool> HostCore::RestoreInPlace(const RunState& state) {
     const RunPlace place = state.host.place;
-    if ((place != RunPlace::kKeyPoll && place != RunPlace::kHold) || state_.place != place) return std::nullopt;
+    if ((place != RunPlace::kKeyPoll && place != RunPlace::kHold) || state_.place != place)
+        return std::nullopt;
     // The frame composed already, when the screen is the same.
     const bool same = state_.shownOnce && SameDots(presented_, state.machine.screen);
     const Marks marks = state_.shownMarks;

@@ -40,7 +40,8 @@ std::string SummaryText(const RunSummary& summary) {
         std::snprintf(time, sizeof time, "%.1f s", summary.seconds);
     } else {
         const double minutes = std::floor(summary.seconds / 60);
-        std::snprintf(time, sizeof time, "%.0f min %.0f s", minutes, std::floor(summary.seconds - 60 * minutes));
+        std::snprintf(time, sizeof time, "%.0f min %.0f s", minutes,
+                      std::floor(summary.seconds - 60 * minutes));
     }
     return "The lock is open: " + std::to_string(summary.turns) + (summary.turns == 1 ? " turn" : " turns") +
            " in " + time + ".";

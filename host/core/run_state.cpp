@@ -49,7 +49,8 @@ void Part(StateBytes& b, pc98::TonePart& part) {
 void BeeperBytes(StateBytes& b, pc98::Beeper::State& beeper) {
     b.Number(beeper.head, 0, pc98::kQueueParts - 1);
     b.Number(beeper.count, 0, pc98::kQueueParts);
-    for (int i = 0; i < beeper.count && b.Good(); ++i) Part(b, beeper.parts[(beeper.head + i) % pc98::kQueueParts]);
+    for (int i = 0; i < beeper.count && b.Good(); ++i)
+        Part(b, beeper.parts[(beeper.head + i) % pc98::kQueueParts]);
     b.Number(beeper.runTicks, std::int64_t{0}, std::int64_t{1} << 40);
     b.Number(beeper.runSamples, std::int64_t{0}, std::int64_t{1} << 42);
     b.Number(beeper.partEnd, std::int64_t{0}, std::int64_t{1} << 42);
@@ -59,7 +60,8 @@ void BeeperBytes(StateBytes& b, pc98::Beeper::State& beeper) {
     std::size_t history = static_cast<std::size_t>(beeper.historyCount);
     b.Count(history, kMostSavedHistory);
     for (std::size_t i = 0; i < history && b.Good(); ++i) {
-        const auto at = b.Reading() ? i : (static_cast<std::size_t>(beeper.historyStart) + i) % pc98::kHistoryParts;
+        const auto at =
+            b.Reading() ? i : (static_cast<std::size_t>(beeper.historyStart) + i) % pc98::kHistoryParts;
         Part(b, beeper.history[at]);
     }
     if (b.Reading()) {
@@ -103,31 +105,33 @@ void GameBytes(StateBytes& b, GameState& game, RunPlace place) {
 }
 
 void HeldBytes(StateBytes& b, HeldKeys& held) {
-    held.Members([&](auto& holds, std::vector<Direction>& pending, bool& repeating, Direction& repeat, double& due) {
-        std::size_t count = holds.size();
-        b.Count(count, kMostSavedHolders);
-        auto it = holds.begin();
-        for (std::size_t i = 0; i < count && b.Good(); ++i) {
-            HeldKeys::Holder holder = b.Reading() ? 0 : it->first;
-            b.Number(holder, HeldKeys::Holder{0}, ~HeldKeys::Holder{0});
-            auto& hold = b.Reading() ? holds[holder] : it->second;
-            b.Number(hold.buttons, std::uint8_t{0}, std::uint8_t{15});
-            b.Number(hold.stick, std::uint8_t{0}, std::uint8_t{15});
-            for (int& side : hold.axis) b.Number(side, -1, 1);
-            // A holder holding nothing is forgotten at once.
-            if (hold.buttons == 0 && hold.stick == 0 && hold.axis[0] == 0 && hold.axis[1] == 0) b.Refuse();
-            if (!b.Reading()) ++it;
-        }
-        // Holders come in order, each once.
-        if (b.Reading() && holds.size() != count) b.Refuse();
-        std::size_t keys = pending.size();
-        b.Count(keys, 4 * kMostSavedHolders);
-        if (b.Reading()) pending.resize(keys);
-        for (Direction& direction : pending) b.Number(direction, Direction::kUp, Direction::kRight);
-        b.Flag(repeating);
-        b.Number(repeat, Direction::kUp, Direction::kRight);
-        Time(b, due);
-    });
+    held.Members(
+        [&](auto& holds, std::vector<Direction>& pending, bool& repeating, Direction& repeat, double& due) {
+            std::size_t count = holds.size();
+            b.Count(count, kMostSavedHolders);
+            auto it = holds.begin();
+            for (std::size_t i = 0; i < count && b.Good(); ++i) {
+                HeldKeys::Holder holder = b.Reading() ? 0 : it->first;
+                b.Number(holder, HeldKeys::Holder{0}, ~HeldKeys::Holder{0});
+                auto& hold = b.Reading() ? holds[holder] : it->second;
+                b.Number(hold.buttons, std::uint8_t{0}, std::uint8_t{15});
+                b.Number(hold.stick, std::uint8_t{0}, std::uint8_t{15});
+                for (int& side : hold.axis) b.Number(side, -1, 1);
+                // A holder holding nothing is forgotten at once.
+                if (hold.buttons == 0 && hold.stick == 0 && hold.axis[0] == 0 && hold.axis[1] == 0)
+                    b.Refuse();
+                if (!b.Reading()) ++it;
+            }
+            // Holders come in order, each once.
+            if (b.Reading() && holds.size() != count) b.Refuse();
+            std::size_t keys = pending.size();
+            b.Count(keys, 4 * kMostSavedHolders);
+            if (b.Reading()) pending.resize(keys);
+            for (Direction& direction : pending) b.Number(direction, Direction::kUp, Direction::kRight);
+            b.Flag(repeating);
+            b.Number(repeat, Direction::kUp, Direction::kRight);
+            Time(b, due);
+        });
 }
 
 void MarksBytes(StateBytes& b, Marks& marks) {
@@ -198,14 +202,14 @@ bool Consistent(const RunState& state) {
                    host.shownVersion == machine.screen.version && std::isfinite(host.waitDeadline) &&
                    std::isfinite(host.waitUntil) && host.status == 0;
         case RunPlace::kHold:
-            return !machine.keyboard.polling && host.holding && !host.answered && !host.leaving && host.shownOnce &&
-                   !host.frameWaiting && host.shownVersion == machine.screen.version &&
+            return !machine.keyboard.polling && host.holding && !host.answered && !host.leaving &&
+                   host.shownOnce && !host.frameWaiting && host.shownVersion == machine.screen.version &&
                    std::isfinite(host.waitUntil) && host.status == 0;
         case RunPlace::kEnded:
             // A run ends well (0) or with the machine's error (1).
-            return host.status <= 1 && !host.holding && (!host.shownOnce || host.shownVersion == machine.screen.version);
-        default:
-            return false;
+            return host.status <= 1 && !host.holding &&
+                   (!host.shownOnce || host.shownVersion == machine.screen.version);
+        default: return false;
     }
 }
 
@@ -213,9 +217,10 @@ bool Consistent(const RunState& state) {
 
 bool FitsRunState(const RunState& state) {
     bool held = false;
-    state.host.held.Members([&](const auto& holds, const std::vector<Direction>& pending, bool, Direction, double) {
-        held = holds.size() <= kMostSavedHolders && pending.size() <= 4 * kMostSavedHolders;
-    });
+    state.host.held.Members(
+        [&](const auto& holds, const std::vector<Direction>& pending, bool, Direction, double) {
+            held = holds.size() <= kMostSavedHolders && pending.size() <= 4 * kMostSavedHolders;
+        });
     return held && state.machine.keyboard.waiting.size() <= kMostSavedKeys &&
            state.host.given.size() <= kMostSavedKeys &&
            static_cast<std::size_t>(state.machine.beeper.historyCount) <= kMostSavedHistory &&

@@ -20,7 +20,9 @@ namespace bax {
 
 class StateBytes {
 public:
-    static StateBytes Writer(std::span<std::uint8_t> out) { return StateBytes(out.data(), out.size(), false); }
+    static StateBytes Writer(std::span<std::uint8_t> out) {
+        return StateBytes(out.data(), out.size(), false);
+    }
     static StateBytes Reader(std::span<const std::uint8_t> in) {
         return StateBytes(const_cast<std::uint8_t*>(in.data()), in.size(), true);
     }

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <deque>
+#include <iterator>
 #include <string_view>
 
 namespace bax {
@@ -18,7 +18,7 @@ namespace {
 struct SettingOption {
     const char* name;
     const char* label;
-    const char* category;      // null for the top of the menu
+    const char* category;        // null for the top of the menu
     const char* more = nullptr;  // what a frontend needs for it, after the setting's help
 };
 constexpr SettingOption kSettingOptions[] = {
@@ -58,7 +58,8 @@ struct Definitions {
             {"combination", "Combination",
              "The lock's combination: at random (the lock clicks), or four digits of your own "
              "(it keeps quiet), as \"bax 1234\" sets it on the desktop. It takes effect at the next run."},
-            {"assists", "Assists", "Help the machine never gave: what is heard made seen, and the opened lock held."},
+            {"assists", "Assists",
+             "Help the machine never gave: what is heard made seen, and the opened lock held."},
             {nullptr, nullptr, nullptr},
         };
         retro_core_option_v2_definition combination{};
@@ -77,7 +78,8 @@ struct Definitions {
             option.desc_categorized = kDigitLabels[digit];
             option.info = "The digit of this dial, from the left, when the combination is fixed.";
             option.category_key = "combination";
-            for (int value = 0; value <= 9; ++value) option.values[value] = {Keep(std::to_string(value)), nullptr};
+            for (int value = 0; value <= 9; ++value)
+                option.values[value] = {Keep(std::to_string(value)), nullptr};
             option.default_value = "0";
             options.push_back(option);
         }
@@ -88,7 +90,11 @@ struct Definitions {
             retro_core_option_v2_definition option{};
             option.key = Keep(KeyOf(*setting));
             option.desc = entry.label;
-            option.info = entry.more == nullptr ? setting->help : Keep(std::string(setting->help) + ". " + entry.more);
+            // What a frontend needs for it, after what it does.
+            option.info = entry.more == nullptr
+                              ? setting->help
+                              : Keep(std::string(setting->about != nullptr ? setting->about : setting->help) +
+                                     " " + entry.more);
             option.category_key = entry.category;
             if (setting->flag != nullptr) {
                 option.values[0] = {"0", "Off"};
@@ -97,8 +103,8 @@ struct Definitions {
             } else {
                 // A list of every value, which the frontend holds up to its limit.
                 int at = 0;
-                for (int value = setting->low; value <= setting->high && at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1;
-                     ++value)
+                for (int value = setting->low;
+                     value <= setting->high && at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1; ++value)
                     option.values[at++] = {Keep(std::to_string(value)), nullptr};
                 option.default_value = Keep(std::to_string(defaults.*setting->number));
             }
@@ -162,7 +168,8 @@ OptionValues ReadOptions(const OptionLookup& lookup) {
     for (const SettingOption& entry : kSettingOptions) {
         const SettingInfo* setting = SettingNamed(entry.name);
         if (setting == nullptr) continue;
-        values.settings += std::string(setting->name) + " = " + ValueOf(lookup, KeyOf(*setting).c_str()) + "\n";
+        values.settings +=
+            std::string(setting->name) + " = " + ValueOf(lookup, KeyOf(*setting).c_str()) + "\n";
     }
     if (ValueOf(lookup, kCombinationKey) == "fixed") {
         for (const char* key : kDigitKeys) values.commandLine += ValueOf(lookup, key);
@@ -175,7 +182,8 @@ std::string OptionsSettingsText(const Settings& settings) {
     for (const SettingOption& entry : kSettingOptions) {
         const SettingInfo* setting = SettingNamed(entry.name);
         if (setting == nullptr) continue;
-        const int value = setting->flag != nullptr ? (settings.*setting->flag ? 1 : 0) : settings.*setting->number;
+        const int value =
+            setting->flag != nullptr ? (settings.*setting->flag ? 1 : 0) : settings.*setting->number;
         text += std::string(setting->name) + " = " + std::to_string(value) + "\n";
     }
     return text;

@@ -34,9 +34,9 @@ retro_input_poll_t pollInput = nullptr;
 retro_input_state_t inputState = nullptr;
 retro_log_printf_t logLine = nullptr;
 
-bool canDupe = false;       // the frontend takes "the same picture again"
-bool bitmasks = false;      // and the joypad's buttons in one call
-unsigned messages = 0;      // its version of the message interface
+bool canDupe = false;   // the frontend takes "the same picture again"
+bool bitmasks = false;  // and the joypad's buttons in one call
+unsigned messages = 0;  // its version of the message interface
 
 std::unique_ptr<LibretroRun> run;
 bax::OptionValues options;  // as the frontend's menu has them
@@ -110,8 +110,8 @@ void OfferOptions() {
     shownTold.clear();
     unsigned version = 0;
     if (!Ask(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version)) version = 0;
-    if (version >= 2 &&
-        Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, const_cast<retro_core_options_v2*>(&bax::OptionDefinitions())))
+    if (version >= 2 && Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2,
+                            const_cast<retro_core_options_v2*>(&bax::OptionDefinitions())))
         return;
     if (version >= 1 && Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS,
                             const_cast<retro_core_option_definition*>(bax::OptionDefinitionsV1())))
@@ -142,9 +142,10 @@ bax::OptionValues AskOptions() {
     std::vector<std::string> warnings;
     if (!speechTold && bax::SettingsFromText("core options", values.settings, warnings).speak) {
         speechTold = true;
-        Tell("bax: the dials are spoken by RetroArch's Accessibility (Settings, Accessibility, on); "
-             "on Debian it also needs the package espeak-ng-espeak",
-             RETRO_LOG_INFO, 10000);
+        Tell(
+            "bax: the dials are spoken by RetroArch's Accessibility (Settings, Accessibility, on); "
+            "on Debian it also needs the package espeak-ng-espeak",
+            RETRO_LOG_INFO, 10000);
     }
     return values;
 }
@@ -193,13 +194,14 @@ void TellEnd() {
         ShowStatus(told + " Start plays again.");
         return;
     }
-    Log(RETRO_LOG_ERROR, "bax: the machine stopped the run with an error (status " + std::to_string(run->Status()) +
-                             "); the content ends");
+    Log(RETRO_LOG_ERROR, "bax: the machine stopped the run with an error (status " +
+                             std::to_string(run->Status()) + "); the content ends");
     Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
 std::uint16_t JoypadButtons() {
-    if (bitmasks) return static_cast<std::uint16_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
+    if (bitmasks)
+        return static_cast<std::uint16_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
     std::uint16_t buttons = 0;
     for (unsigned id = 0; id < 16; ++id)
         if (inputState(0, RETRO_DEVICE_JOYPAD, 0, id) != 0) buttons |= static_cast<std::uint16_t>(1u << id);
@@ -373,9 +375,11 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     // run as it was.
     bax::Refusal refusal = bax::Refusal::kNone;
     const std::optional<bax::SaveState> state =
-        data == nullptr ? std::nullopt : bax::ReadState({static_cast<const std::uint8_t*>(data), size}, refusal);
+        data == nullptr ? std::nullopt
+                        : bax::ReadState({static_cast<const std::uint8_t*>(data), size}, refusal);
     if (!state) {
-        Tell(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal), RETRO_LOG_WARN, 4000);
+        Tell(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal), RETRO_LOG_WARN,
+             4000);
         return false;
     }
     // Run-ahead and rewind load the state of a moment ago: when the game is

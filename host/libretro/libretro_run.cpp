@@ -52,8 +52,8 @@ LibretroRun::~LibretroRun() { fiber_.reset(); }
 std::unique_ptr<LibretroRun> LibretroRun::Load(const SaveState& state, LibretroRun* before) {
     const Checkpoint& at = state.checkpoint;
     std::vector<std::string> warnings;
-    auto run = std::make_unique<LibretroRun>(at.run.start,
-                                             SettingsFromText("core options", at.run.start.settings, warnings));
+    auto run = std::make_unique<LibretroRun>(
+        at.run.start, SettingsFromText("core options", at.run.start.settings, warnings));
     // Played again from a state: no pictures.
     run->host_.SetQuiet(true);
     if (at.host) {
@@ -221,7 +221,8 @@ void LibretroRun::HandKey(const RetroKeyEvent& key) {
 pc98::TimeOfDay LibretroRun::Clock() {
     // The time of day at the start, moved on by the frames since.
     const long frames = static_cast<long>(frames_.frame % (24L * 60 * 60 * kFramesPerSecond));
-    return pc98::TimeOfDayAt(pc98::HundredthsSinceMidnight(frames_.start.clock) + frames * 100 / kFramesPerSecond);
+    return pc98::TimeOfDayAt(pc98::HundredthsSinceMidnight(frames_.start.clock) +
+                             frames * 100 / kFramesPerSecond);
 }
 
 double LibretroRun::NextFrameAt(double now) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/libretro/save_state.h"
 
-#include "bax_code_hash.h"
 #include "host/libretro/core_options.h"
 
+#include <bax_code_hash.h>  // made by the build: the hash of the code that plays a run
 #include <libretro.h>
 
 #include <algorithm>
@@ -48,9 +48,8 @@ void FramesBytes(StateBytes& b, RunFrames& run) {
     // The combination is four digits, or none for one at random.
     b.Text(run.start.commandLine, 4);
     const std::string& digits = run.start.commandLine;
-    if (!digits.empty() && (digits.size() != 4 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-                                return c >= '0' && c <= '9';
-                            })))
+    if (!digits.empty() && (digits.size() != 4 || !std::all_of(digits.begin(), digits.end(),
+                                                               [](char c) { return c >= '0' && c <= '9'; })))
         b.Refuse();
     SettingsText(b, run.start.settings);
     // Frames are counted on for as long as a run lasts: years, at 60 a second.
@@ -86,8 +85,9 @@ void FramesBytes(StateBytes& b, RunFrames& run) {
 void EntryBytes(StateBytes& b, SaveState::Entry& entry, std::size_t& keys, std::size_t& settings) {
     FrameInput& input = entry.input;
     b.Number(entry.frame, std::uint32_t{0}, kMostReplayFrames - 1);
-    std::uint8_t has = static_cast<std::uint8_t>((input.settings ? kHasSettings : 0) | (input.joypad ? kHasJoypad : 0) |
-                                                 (input.keys.empty() ? 0 : kHasKeys));
+    std::uint8_t has =
+        static_cast<std::uint8_t>((input.settings ? kHasSettings : 0) | (input.joypad ? kHasJoypad : 0) |
+                                  (input.keys.empty() ? 0 : kHasKeys));
     // An entry holds something: a frame without input has none.
     b.Number(has, std::uint8_t{1}, static_cast<std::uint8_t>(kHasSettings | kHasJoypad | kHasKeys));
     if (!b.Good()) return;
@@ -139,8 +139,8 @@ void StateBytesOf(StateBytes& b, SaveState& state) {
         if (run.ended != (core.place == RunPlace::kEnded) || (run.ended && run.status != core.status) ||
             run.shownOnce != core.shownOnce)
             b.Refuse();
-    } else if (run.frame != 0 || run.wakeAt != 0 || run.shownOnce || run.joypad != 0 || !run.keysDown.empty() ||
-               run.ended || run.opened) {
+    } else if (run.frame != 0 || run.wakeAt != 0 || run.shownOnce || run.joypad != 0 ||
+               !run.keysDown.empty() || run.ended || run.opened) {
         // At its start a run has done nothing yet.
         b.Refuse();
     }
@@ -213,7 +213,8 @@ std::optional<SaveState> ReadState(std::span<const std::uint8_t> in, Refusal& re
     if (!b.Good()) return std::nullopt;
     // Past its end a state is zeros, as the core writes it.
     const std::span<const std::uint8_t> rest = in.subspan(b.At());
-    if (std::any_of(rest.begin(), rest.end(), [](std::uint8_t byte) { return byte != 0; })) return std::nullopt;
+    if (std::any_of(rest.begin(), rest.end(), [](std::uint8_t byte) { return byte != 0; }))
+        return std::nullopt;
     refusal = Refusal::kNone;
     return state;
 }

@@ -42,13 +42,13 @@ struct RunStart {
 
 // What the libretro run keeps of its own, beside the host core's.
 struct RunFrames {
-    RunStart start;                 // its settings: those in force now
-    std::uint64_t frame = 0;        // frames run
-    double wakeAt = 0;              // when the parked game wants the thread again
-    std::uint64_t shownFrame = 0;   // the frame the last picture was shown in
+    RunStart start;                // its settings: those in force now
+    std::uint64_t frame = 0;       // frames run
+    double wakeAt = 0;             // when the parked game wants the thread again
+    std::uint64_t shownFrame = 0;  // the frame the last picture was shown in
     bool shownOnce = false;
-    std::uint16_t joypad = 0;       // the buttons held
-    std::set<unsigned> keysDown;    // the keyboard's keys held
+    std::uint16_t joypad = 0;     // the buttons held
+    std::set<unsigned> keysDown;  // the keyboard's keys held
     bool ended = false;
     int status = 0;
     std::optional<RunSummary> opened;  // the lock opened: its turns and time

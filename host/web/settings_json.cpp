@@ -40,7 +40,8 @@ std::string MenuSettingsJson(std::span<const SettingInfo> table) {
         json += "{\"name\":" + Quoted(setting.name) + ",\"label\":" + Quoted(setting.label) +
                 ",\"about\":" + Quoted(setting.about != nullptr ? setting.about : "") +
                 ",\"flag\":" + (flag ? "true" : "false") + ",\"low\":" + std::to_string(setting.low) +
-                ",\"high\":" + std::to_string(setting.high) + ",\"default\":" + std::to_string(fallback) + "}";
+                ",\"high\":" + std::to_string(setting.high) + ",\"default\":" + std::to_string(fallback) +
+                "}";
     }
     return json + "]";
 }

@@ -51,7 +51,9 @@ inline Options Combination(const std::string& digits, Options more = {}) {
 inline int UntilLock(TestFrontend& front) {
     const int start = front.frames;
     // The title is a few hundred dots of text; the lock's picture, thousands.
-    const auto lit = [&] { return std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; }); };
+    const auto lit = [&] {
+        return std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; });
+    };
     EXPECT_TRUE(front.RunUntil([&] { return lit() > 5000; }, 400));
     return front.frames - start;
 }
@@ -98,9 +100,9 @@ inline std::vector<Burst> Bursts(const std::vector<std::int16_t>& sound, std::si
 // The click: two tones of 13 ticks (1/600.5 s) at 69 Hz, 4 ticks apart.
 inline void ExpectClick(const std::vector<Burst>& bursts, std::size_t first, const std::string& where) {
     ASSERT_GE(bursts.size(), first + 2) << where;
-    const double tone = 13.0 / 600.5 * kRate;      // 1039 samples, 21.6 ms
-    const double gap = 4.0 / 600.5 * kRate;        // 320 samples
-    const double half = kRate / 69.0 / 2;          // 348 samples
+    const double tone = 13.0 / 600.5 * kRate;  // 1039 samples, 21.6 ms
+    const double gap = 4.0 / 600.5 * kRate;    // 320 samples
+    const double half = kRate / 69.0 / 2;      // 348 samples
     for (std::size_t b = first; b < first + 2; ++b) {
         EXPECT_NEAR(static_cast<double>(bursts[b].length), tone, 1.5) << where;
         ASSERT_FALSE(bursts[b].halves.empty()) << where;

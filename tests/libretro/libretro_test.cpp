@@ -77,8 +77,9 @@ TEST(LibretroCore, TheInfoFileSaysWhatTheCoreDoes) {
     std::ifstream file(BAX_LIBRETRO_INFO);
     std::stringstream text;
     text << file.rdbuf();
-    for (const char* line : {"supports_no_game = \"true\"", "license = \"GPL-2.0-or-later\"", "savestate = \"true\"",
-                             "corename = \"bax\"", "display_version = \"" BAX_VERSION "\""})
+    for (const char* line :
+         {"supports_no_game = \"true\"", "license = \"GPL-2.0-or-later\"", "savestate = \"true\"",
+          "corename = \"bax\"", ("display_version = \"" BAX_VERSION "\"")})
         EXPECT_NE(text.str().find(line), std::string::npos) << "no line " << line;
     TestFrontend front;
     EXPECT_GT(front.Serialize().size(), 0u) << "the info file says save states work";
@@ -146,9 +147,9 @@ TEST(LibretroCore, TheSpokenDialsAreTheFrontendsMessages) {
     for (const std::string& message : front.messages)
         if (!message.starts_with("bax:")) said.push_back(message);
     // The end is told as the dials are: RetroArch speaks it too.
-    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked", "1",
-                                             "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open",
-                                             "The lock is open: 4 turns in 0.6 s. Start plays again."}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked",
+                                              "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open",
+                                              "The lock is open: 4 turns in 0.6 s. Start plays again."}));
 }
 
 TEST(LibretroCore, APictureComesOnlyWhenTheScreenChanged) {
@@ -170,7 +171,8 @@ TEST(LibretroCore, TheTitleAndATurnThatClicksSoundTheClick) {
     // Eight steps of the title's brackets, a click each.
     std::vector<Burst> bursts = Bursts(front.sound);
     ASSERT_EQ(bursts.size(), 16u);
-    for (std::size_t i = 0; i < bursts.size(); i += 2) ExpectClick(bursts, i, "the title's click " + std::to_string(i / 2));
+    for (std::size_t i = 0; i < bursts.size(); i += 2)
+        ExpectClick(bursts, i, "the title's click " + std::to_string(i / 2));
 
     // Turned through all ten digits, a dial falls in step with each other
     // dial once: one to three of the turns click, each exactly once.
@@ -194,10 +196,16 @@ TEST(LibretroCore, TheVolumeScalesTheClick) {
     const struct {
         const char* volume;
         int peak;
-    } cases[] = {{"100", 6000}, {"50", 3000}, {"0", 0},
+    } cases[] = {{"100", 6000},
+                 {"50", 3000},
+                 {"0", 0},
                  // None of the option's values, which the frontend's menu shows as
                  // the default: the run takes the default too.
-                 {"101", 6000}, {"-1", 6000}, {"loud", 6000}, {"", 6000}, {"50 ", 6000}};
+                 {"101", 6000},
+                 {"-1", 6000},
+                 {"loud", 6000},
+                 {"", 6000},
+                 {"50 ", 6000}};
     for (const auto& c : cases) {
         TestFrontend front(Options{{"bax_volume", c.volume}});
         front.Run(30);
@@ -236,7 +244,8 @@ TEST(LibretroCore, TheKeyboardsLettersDigitsAndSpaceReachTheGame) {
         front.Run(2);
         front.Key(false, key);
         front.Run(10 * kFps);
-        const std::vector<std::string> said(front.messages.begin() + static_cast<long>(told), front.messages.end());
+        const std::vector<std::string> said(front.messages.begin() + static_cast<long>(told),
+                                            front.messages.end());
         Open(front);
         front.RunUntil([&] { return EndTold(front); }, 200);
         return std::make_pair(said, front.messages.back());
@@ -288,7 +297,8 @@ TEST(LibretroCore, TheKeyboardsQueueIsBoundedBeforeAndDuringARun) {
 TEST(LibretroCore, WhatSpeakingNeedsIsToldOnce) {
     const auto needs = [](const TestFrontend& front) {
         return std::count_if(front.messages.begin(), front.messages.end(), [](const std::string& m) {
-            return m.find("Accessibility") != std::string::npos && m.find("espeak-ng-espeak") != std::string::npos;
+            return m.find("Accessibility") != std::string::npos &&
+                   m.find("espeak-ng-espeak") != std::string::npos;
         });
     };
     {
@@ -410,10 +420,15 @@ TEST(LibretroCore, EveryFrontendGetsTheOptionsInTheFormItTakes) {
         unsigned command;  // what the options came with
     } cases[] = {
         {"version 2", 2, {}, RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
-        {"version 2, refusing the options of version 2", 2, {RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
+        {"version 2, refusing the options of version 2",
+         2,
+         {RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
          RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
         {"version 1", 1, {}, RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
-        {"version 1, refusing them", 1, {RETRO_ENVIRONMENT_SET_CORE_OPTIONS}, RETRO_ENVIRONMENT_SET_VARIABLES},
+        {"version 1, refusing them",
+         1,
+         {RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
+         RETRO_ENVIRONMENT_SET_VARIABLES},
         {"version 0", 0, {}, RETRO_ENVIRONMENT_SET_VARIABLES},
     };
     for (const auto& c : cases) {
@@ -454,7 +469,8 @@ TEST(LibretroCore, EveryFrontendGetsTheOptionsInTheFormItTakes) {
 TEST(LibretroCore, TheDigitsComeAndGoWhileTheMenuIsOpen) {
     const auto digitsShown = [](TestFrontend& front) {
         std::vector<bool> shown;
-        for (int digit = 1; digit <= 4; ++digit) shown.push_back(front.shownOptions["bax_digit_" + std::to_string(digit)]);
+        for (int digit = 1; digit <= 4; ++digit)
+            shown.push_back(front.shownOptions["bax_digit_" + std::to_string(digit)]);
         return shown;
     };
     const std::vector<bool> none(4, false), all(4, true);
@@ -518,7 +534,7 @@ TEST(LibretroCore, AValueNoneOfTheOptionsValuesPlaysAsItsDefault) {
         const char* bad;
         const char* defaultValue;
     } cases[] = {
-        {"bax_digit_2", "x", "0"},      {"bax_digit_3", "10", "0"},     {"bax_digit_4", "", "0"},
+        {"bax_digit_2", "x", "0"},         {"bax_digit_3", "10", "0"},   {"bax_digit_4", "", "0"},
         {"bax_show_selected", "yes", "0"}, {"bax_show_click", "2", "0"}, {"bax_hold", "true", "0"},
         {"bax_speak", "on", "0"},
     };
@@ -559,9 +575,9 @@ TEST(LibretroCore, UnloadingInAnyPhaseEndsTheRunAndTheCoreLoadsAgain) {
     const struct {
         const char* phase;
         Options options;
-        int frames;    // before the lock stands
-        bool open;     // then the seven presses
-        int after;     // and frames after them
+        int frames;  // before the lock stands
+        bool open;   // then the seven presses
+        int after;   // and frames after them
         bool unloadGameFirst;
     } cases[] = {
         {"the title", Combination("1234"), 30, false, 0, true},

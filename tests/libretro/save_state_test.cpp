@@ -61,7 +61,9 @@ TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
             front.Tap(button, 2, 20);
             pictures.push_back(front.picture);
         }
-        return std::make_pair(pictures, std::vector<std::int16_t>(front.sound.begin() + static_cast<long>(from), front.sound.end()));
+        return std::make_pair(
+            pictures,
+            std::vector<std::int16_t>(front.sound.begin() + static_cast<long>(from), front.sound.end()));
     };
     const auto first = play();
     // Other input meanwhile, then the state: the same frames and sound again.
@@ -74,7 +76,8 @@ TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
     ASSERT_TRUE(front.Unserialize(inTitle));
     const std::size_t from = front.sound.size();
     UntilLock(front);
-    EXPECT_EQ(Bursts(front.sound, from).size(), 16u - 2 * 4) << "the four clicks of the title after its 50th frame";
+    EXPECT_EQ(Bursts(front.sound, from).size(), 16u - 2 * 4)
+        << "the four clicks of the title after its 50th frame";
     EXPECT_EQ(front.misuse, std::vector<std::string>{});
 
     // Anything else is no state: the run goes on.
@@ -93,8 +96,9 @@ TEST(LibretroCore, ARunWithMoreInputThanAStateHoldsSaysSo) {
     TestFrontend front;
     UntilLock(front);
     const auto full = [&] {
-        return std::count_if(front.messages.begin(), front.messages.end(),
-                             [](const std::string& m) { return m.find("faster than the game reads") != std::string::npos; });
+        return std::count_if(front.messages.begin(), front.messages.end(), [](const std::string& m) {
+            return m.find("faster than the game reads") != std::string::npos;
+        });
     };
     bool ok = true;
     int flooded = 0;
@@ -120,14 +124,15 @@ TEST(LibretroCore, ARunWithMoreInputThanAStateHoldsSaysSo) {
     }
     EXPECT_EQ(full(), 1);
     // Once the game has read every key it waits again, and states are saved again.
-    EXPECT_TRUE(front.RunUntil([&] {
-        front.Serialize(&ok);
-        return ok;
-    }, 20 * 60 * kFps));
+    EXPECT_TRUE(front.RunUntil(
+        [&] {
+            front.Serialize(&ok);
+            return ok;
+        },
+        20 * 60 * kFps));
     EXPECT_EQ(full(), 1);
     EXPECT_FALSE(front.shutdown);
 }
-
 
 // Each place a run can stand at, as a frontend saves it there: the state
 // plays on as the run did, loaded over the run in the same core, and
@@ -146,8 +151,12 @@ TEST(LibretroCore, AStateFromEachPlaceGoesOnAsTheRunDid) {
         std::function<void(TestFrontend&)> to;  // from the run's start
     } cases[] = {
         {"the title, a lock at random", {}, [](TestFrontend& f) { f.Run(50); }},
-        {"the dial loop, a lock at random", {}, [](TestFrontend& f) { UntilLock(f), f.Tap(kUp), f.Tap(kRight), f.Tap(kUp); }},
-        {"a turn's click still sounding", {}, [](TestFrontend& f) {
+        {"the dial loop, a lock at random",
+         {},
+         [](TestFrontend& f) { UntilLock(f), f.Tap(kUp), f.Tap(kRight), f.Tap(kUp); }},
+        {"a turn's click still sounding",
+         {},
+         [](TestFrontend& f) {
              UntilLock(f);
              // Up until a turn clicks, and the state in the click.
              for (int turn = 0; turn < 10; ++turn) {
@@ -160,7 +169,8 @@ TEST(LibretroCore, AStateFromEachPlaceGoesOnAsTheRunDid) {
         {"the opening", Combination("1234"), [](TestFrontend& f) { UntilLock(f), Open(f), f.Run(20); }},
         {"the opened lock held", Combination("1234", {{"bax_hold", "1"}, {"bax_show_click", "1"}}),
          [](TestFrontend& f) { UntilLock(f), Open(f), f.Run(200); }},
-        {"the end, told", Combination("1234", {{"bax_speak", "1"}}), [](TestFrontend& f) { UntilLock(f), Open(f), f.Run(200); }},
+        {"the end, told", Combination("1234", {{"bax_speak", "1"}}),
+         [](TestFrontend& f) { UntilLock(f), Open(f), f.Run(200); }},
         {"the dials spoken and marked", Combination("1234", {{"bax_speak", "1"}, {"bax_show_selected", "1"}}),
          [](TestFrontend& f) { UntilLock(f), f.Tap(kDown), f.Tap(kRight, 1, 1); }},
     };
@@ -213,14 +223,16 @@ TEST(LibretroCore, ABufferSmallerThanAStateGetsFalseAndNothingWrittenPastIt) {
         // buffer exactly its size.
         std::vector<std::uint8_t> guarded(given + 64, 0xA5);
         EXPECT_FALSE(front.SerializeInto(guarded.data(), given)) << given;
-        EXPECT_TRUE(std::all_of(guarded.begin(), guarded.end(), [](std::uint8_t b) { return b == 0xA5; })) << given;
+        EXPECT_TRUE(std::all_of(guarded.begin(), guarded.end(), [](std::uint8_t b) { return b == 0xA5; }))
+            << given;
         auto exact = std::make_unique<std::uint8_t[]>(given);
         EXPECT_FALSE(front.SerializeInto(exact.get(), given)) << given;
     }
     // A larger one takes the state, and nothing past it.
     std::vector<std::uint8_t> larger(size + 64, 0xA5);
     EXPECT_TRUE(front.SerializeInto(larger.data(), larger.size()));
-    EXPECT_TRUE(std::all_of(larger.begin() + static_cast<long>(size), larger.end(), [](std::uint8_t b) { return b == 0xA5; }));
+    EXPECT_TRUE(std::all_of(larger.begin() + static_cast<long>(size), larger.end(),
+                            [](std::uint8_t b) { return b == 0xA5; }));
     EXPECT_TRUE(front.UnserializeFrom(larger.data(), size));
 }
 
@@ -241,15 +253,15 @@ TEST(LibretroCore, AStateCutAtAnyLengthIsRefusedWithNothingReadPastItsEnd) {
     UntilLock(front);
     front.Tap(kUp);
     const std::vector<std::uint8_t> state = front.Serialize();
-    const std::vector<std::uint8_t> before = state;
     for (std::size_t length = 0; length < state.size(); ++length) {
         // Exactly its length, so that a read past it is the sanitizers' to see.
         auto cut = std::make_unique<std::uint8_t[]>(length);
         std::memcpy(cut.get(), state.data(), length);
         ASSERT_FALSE(front.UnserializeFrom(cut.get(), length)) << length;
     }
-    EXPECT_EQ(front.Serialize(), before) << "the run as it was";
-    ExpectRefused(front, std::vector<std::uint8_t>(state.begin(), state.end() - 1), "its size", "a byte short");
+    EXPECT_EQ(front.Serialize(), state) << "the run as it was";
+    ExpectRefused(front, std::vector<std::uint8_t>(state.begin(), state.end() - 1), "its size",
+                  "a byte short");
 }
 
 // The offsets at which two states differ.
@@ -261,7 +273,8 @@ std::vector<std::size_t> Differ(const std::vector<std::uint8_t>& a, const std::v
 }
 
 // `state` with `from`, which it holds once, made `to`, of the same length.
-std::vector<std::uint8_t> Replaced(std::vector<std::uint8_t> state, const std::string& from, const std::string& to) {
+std::vector<std::uint8_t> Replaced(std::vector<std::uint8_t> state, const std::string& from,
+                                   const std::string& to) {
     EXPECT_EQ(from.size(), to.size());
     const auto found = std::search(state.begin(), state.end(), from.begin(), from.end());
     EXPECT_NE(found, state.end()) << from;
@@ -271,7 +284,8 @@ std::vector<std::uint8_t> Replaced(std::vector<std::uint8_t> state, const std::s
 }
 
 void Put32(std::vector<std::uint8_t>& state, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) state[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        state[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 TEST(LibretroCore, StatesNoRunWritesAreRefusedAndTheRunGoesOn) {
@@ -307,24 +321,50 @@ TEST(LibretroCore, StatesNoRunWritesAreRefusedAndTheRunGoesOn) {
         std::vector<std::uint8_t> bad;
         const char* why;
     } cases[] = {
-        {"a volume past 100 in the start's settings", Replaced(state, "volume = 100", "volume = 101"), "damaged"},
+        {"a volume past 100 in the start's settings", Replaced(state, "volume = 100", "volume = 101"),
+         "damaged"},
         {"a setting the options have not", Replaced(state, "show_click = 1", "fast = 1      "), "damaged"},
-        {"settings in words the options have not", Replaced(state, "show_click = 1", "show_click=1  "), "damaged"},
-        {"a command line of 60000 bytes", Replaced(state, std::string("\x04\0\0\0" "1234", 8), std::string("\x60\xEA\0\0" "1234", 8)), "damaged"},
-        {"a command line of no digits", Replaced(state, std::string("\x04\0\0\0" "1234", 8), std::string("\x04\0\0\0" "12a4", 8)), "damaged"},
+        {"settings in words the options have not", Replaced(state, "show_click = 1", "show_click=1  "),
+         "damaged"},
+        {"a command line of 60000 bytes",
+         Replaced(state,
+                  std::string("\x04\0\0\0"
+                              "1234",
+                              8),
+                  std::string("\x60\xEA\0\0"
+                              "1234",
+                              8)),
+         "damaged"},
+        {"a command line of no digits",
+         Replaced(state,
+                  std::string("\x04\0\0\0"
+                              "1234",
+                              8),
+                  std::string("\x04\0\0\0"
+                              "12a4",
+                              8)),
+         "damaged"},
         {"a key code past libretro's", at(key[0], 0xFFFFFFFF), "damaged"},
         {"inputs at the state's own frame count", at(frames[0], 20), "damaged"},
         {"inputs past it", at(frames[0], 15), "damaged"},
         {"another version", Replaced(state, version, std::string(version.size(), '9')), "another version"},
         {"no state of bax", Replaced(state, "bax state", "bax stat!"), "no save state"},
-        {"bytes after its end", [&] { auto bad = state; bad.back() = 1; return bad; }(), "damaged"},
-        {"another build's code", [&] {
+        {"bytes after its end",
+         [&] {
+             auto bad = state;
+             bad.back() = 1;
+             return bad;
+         }(),
+         "damaged"},
+        {"another build's code",
+         [&] {
              // The hash of the code comes after the version's text.
              auto bad = state;
              const auto found = std::search(bad.begin(), bad.end(), version.begin(), version.end());
              found[static_cast<long>(version.size()) + 2] ^= 1;
              return bad;
-         }(), "another version"},
+         }(),
+         "another version"},
     };
     TestFrontend front(Combination("1234"));
     UntilLock(front);
@@ -363,7 +403,7 @@ void HourOfPlay(TestFrontend& front, int frame) {
             const char* key;
             const char* value;
         } options[] = {{10, "bax_show_click", "1"}, {20, "bax_show_selected", "1"}, {30, "bax_speak", "1"},
-                       {35, "bax_volume", "50"},   {40, "bax_show_click", "0"},    {45, "bax_speak", "0"}};
+                       {35, "bax_volume", "50"},    {40, "bax_show_click", "0"},    {45, "bax_speak", "0"}};
         for (const auto& o : options)
             if (frame == o.minute * 60 * kFps + 30) front.SetOption(o.key, o.value);
         return;
@@ -381,13 +421,12 @@ void HourOfPlay(TestFrontend& front, int frame) {
             front.Hold((at - from) % 6 < 2 ? bit(kOpening[tap]) : 0);
     };
     open(210);
-    if (at == 300 + 10 * kFps) front.Hold(bit(kA));      // the hold answered
+    if (at == 300 + 10 * kFps) front.Hold(bit(kA));  // the hold answered
     if (at == 302 + 10 * kFps) front.Hold(0);
     if (at == 500 + 10 * kFps) front.Hold(bit(RETRO_DEVICE_ID_JOYPAD_START));  // and another game
     if (at == 502 + 10 * kFps) front.Hold(0);
     open(720 + 10 * kFps);
 }
-
 
 // What the frontend had of each frame: its picture when a whole one came,
 // its sound, and what the core told and asked.
