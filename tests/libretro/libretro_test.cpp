@@ -131,6 +131,16 @@ TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
     UntilLock(front);
     Open(front);
     EXPECT_EQ(front.picture, Doc("opened"));
+    // And the keyboard's Return, once this run too has ended.
+    front.Run(2);
+    front.Key(true, RETROK_RETURN);
+    front.Run(2);
+    EXPECT_NE(front.picture, Doc("title")) << "the end not yet come";
+    front.Key(false, RETROK_RETURN);
+    EXPECT_TRUE(front.RunUntil([&] { return EndTold(front) && front.status != ""; }, 200));
+    front.Key(true, RETROK_RETURN);
+    front.Key(false, RETROK_RETURN);
+    EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120));
     EXPECT_EQ(front.misuse, std::vector<std::string>{});
 }
 
