@@ -212,6 +212,8 @@ double HostCore::Speak(double now) {
     // The click stays the hint: nothing is said until its tones have been heard.
     const double tone = pc98::TheBeeper().ToneSecondsLeft();
     if (tone > 0) quietAt_ = std::max(quietAt_, now + tone + front_.SoundLag());
+    // A device whose thread took the tones late plays them late too.
+    quietAt_ = std::max(quietAt_, heardUntil_.load(std::memory_order_relaxed) + front_.SoundLag());
     if (toSay_.empty()) return kNever;
     if (now < quietAt_) return quietAt_;
     front_.Say(toSay_);
@@ -246,7 +248,14 @@ void HostCore::AdvanceSilentBeeper(double now) {
 }
 
 void HostCore::RenderSound(std::span<std::int16_t> out) {
-    pc98::TheBeeper().Render(out);
+    pc98::Beeper& beeper = pc98::TheBeeper();
+    // A buffer with a tone in it is heard until its end at the soonest; said
+    // before it is rendered, so that the spoken dials never find the tone
+    // rendered and the device's time not yet told.
+    if (beeper.ToneSecondsLeft() > 0)
+        heardUntil_.store(front_.Now() + static_cast<double>(out.size()) / pc98::kSampleRate,
+                          std::memory_order_relaxed);
+    beeper.Render(out);
     trace::Sound(out);
     const int volume = volume_.load(std::memory_order_relaxed);
     if (volume < 100) {

@@ -78,7 +78,8 @@ class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
 
-    // Seconds on a steady clock; only differences matter.
+    // Seconds on a steady clock; only differences matter. A sound device's
+    // thread asks too (RenderSound).
     virtual double Now() = 0;
     // The local time of day, for the machine's calendar clock.
     virtual pc98::TimeOfDay Clock() = 0;
@@ -214,6 +215,9 @@ private:
     bool openSaid_ = false;
     double quietAt_ = -kNever;   // when the last tone seen will have been heard
     double lastTone_ = -kNever;  // when a tone was last seen beginning, for Clicked
+    // When the last buffer the device took with a tone in it ends, on the
+    // front end's clock; written from the device's thread.
+    std::atomic<double> heardUntil_{-kNever};
 
     // The assists.
     ClickSign clickSign_;
