@@ -101,6 +101,7 @@ void HostCore::Hold() {
     holding_ = true;
     answered_ = false;
     front_.DropWaitingPresses();
+    trace::Hold();
     while (!answered_) {
         const double now = front_.Now();
         const double until = std::min(Turn(now), now + kHoldLook);

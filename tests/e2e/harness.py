@@ -8,9 +8,15 @@ key events, screenshots of the window and the sound it hands to the device.
         ...
         assert bax.wait_exit() == 0
 
-Standard library only. It runs Xvfb, xset, xdotool and ImageMagick's import,
-and talks to the X server through libX11 (ctypes) for the one thing those
-tools cannot do: ask the window to close as a window manager would.
+Standard library only. It runs Xvfb, xset, xdotool and ImageMagick's
+convert, and talks to the X server through libX11 (ctypes) for what those
+tools cannot do: read the window's pixels at once, and ask the window to
+close as a window manager would.
+
+A test waits on what bax did, never on time: its trace (BAX_TRACE, kept for
+every run: the keys it took, the frames it presented, the sounds it began),
+its window and its exit. A moment of the game too short for a busy machine
+to look at is looked at with bax held still (frames, frame_after).
 
 The same game on Wayland: a headless sway of its own (Sway), bax in it
 (WaylandBax), keys from wtype and screenshots from grim.
@@ -32,6 +38,7 @@ Settings from the environment:
 """
 
 import array
+import contextlib
 import ctypes
 import ctypes.util
 import glob
@@ -525,7 +532,7 @@ class XServer:
     `without`: X extensions it leaves out ("GLX")."""
 
     def __init__(self, size="1024x768x24", timeout=20, without=()):
-        for tool in ("Xvfb", "xset", "xdotool", "import"):
+        for tool in ("Xvfb", "xset", "xdotool", "convert"):
             if shutil.which(tool) is None:
                 raise HarnessError(f"{tool} is not installed (./build.sh install-test-tools)")
         self.log = tempfile.TemporaryFile(prefix="bax-xvfb-")
@@ -602,14 +609,15 @@ class Bax:
     sound: "disk" records to a file of its own (see samples()); any other
     string is given to SDL as its audio driver; None leaves SDL's choice.
     env: more variables, overriding the harness's (a value of None removes one).
-    trace: BAX_TRACE into a file of its own, for key_times().
+    Every run keeps its trace (BAX_TRACE, in a file of its own, unless env
+    names another): what bax did and when, which the tests wait on (trace()).
     program: the bax to run (default: binary()), or a command (a list) that
     runs it, the arguments after it.
     drive: put before the paths of files handed to bax, where it sees this
     machine's files under a drive of its own (Wine's Z:).
     """
 
-    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1, trace=False,
+    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1,
                  program=None, drive=""):
         self.xserver = xserver
         self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
@@ -625,14 +633,16 @@ class Bax:
             run_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=drive + self.sound_file)
         elif sound is not None:
             run_env["SDL_AUDIODRIVER"] = sound
-        self.trace_file = os.path.join(self.dir, "trace") if trace else None
-        if trace:
-            run_env["BAX_TRACE"] = drive + self.trace_file
+        self.trace_file = os.path.join(self.dir, "trace")
+        run_env["BAX_TRACE"] = drive + self.trace_file
         for key, value in (env or {}).items():
             if value is None:
                 run_env.pop(key, None)
             else:
                 run_env[key] = value
+        if run_env.get("BAX_TRACE") != drive + self.trace_file:
+            self.trace_file = run_env.get("BAX_TRACE")
+        self._trace, self._trace_read = [], 0
         self.env = run_env
         # A key left down by an earlier run on this server would make the
         # new window drop its first press.
@@ -666,41 +676,21 @@ class Bax:
         return self._window
 
     def screenshot(self, timeout=10):
-        """The window's pixels now, as an Image."""
-        self.window()
-
-        def grab():
-            # import waits for ever on a window that is gone: give it a few
-            # seconds, then look the window up again (which fails at once,
-            # and says why, when bax has ended) and take the picture anew.
-            window = self.window()
-            try:
-                done = _run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                            timeout=3, env=self.xserver.env, check=False)
-            except HarnessError:
-                self._window = None
-                return None
-            return parse_ppm(done.stdout) if done.returncode == 0 and done.stdout else None
-        image = wait_until(grab, timeout, "a screenshot of the window")
+        """The window's pixels now, as an Image, read straight from the X
+        server (see grab): a few milliseconds, where a screenshot tool that
+        starts a process of its own takes a tenth of a second, and much more
+        on a busy machine."""
+        def take():
+            self._check_running("a screenshot of its window")
+            return self.grab()
+        image = wait_until(take, timeout, "a screenshot of the window", interval=0.01)
         self.shots += 1
         if _keep():
             image.save(os.path.join(self.dir, f"screen-{self.shots:03d}.ppm"))
         return image
 
-    def changed_screens(self, timeout):
-        """Every screenshot that differs from the one before, for `timeout`
-        seconds or until the caller stops."""
-        seen = None
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            image = self.screenshot()
-            if image != seen:
-                seen = image
-                yield image
-
     def grab(self):
-        """The window's pixels now, read straight from the X server, for a
-        test that must see a moment shorter than a screenshot takes; None
+        """The window's pixels now, read straight from the X server; None
         when the window is not there to be read."""
         return xlib().grab(self.xserver.display, self.window())
 
@@ -744,9 +734,9 @@ class Bax:
         find the window gone because the run has just ended are no error."""
         spacing = [] if delay is None else ["--delay", str(delay)]
         self.xserver.keys_used.update(names)
-        # A long run of keys on a busy machine takes a good deal longer
-        # than its delays add up to.
-        limit = 10 + len(names) * (12 if delay is None else delay) / 1000 * 5
+        # Only a hung xdotool is stopped: a long run of keys on a busy machine
+        # takes many times what its delays add up to.
+        limit = 30 + len(names) * max(0.1, 10 * (12 if delay is None else delay) / 1000)
         done = _run(["xdotool", "key", "--window", str(self.window()), *spacing, *names],
                     timeout=limit, env=self.xserver.env, check=False)
         if done.returncode != 0:
@@ -766,6 +756,13 @@ class Bax:
             self.key(key)
             if dials:
                 self.wait_for_dials(dials, timeout)
+
+    def expose(self):
+        """Hides the window and shows it again, as a window passing over it
+        would: bax draws it anew at its next look."""
+        window = str(self.window())
+        for action in ("windowunmap", "windowmap"):
+            _run(["xdotool", action, "--sync", window], env=self.xserver.env)
 
     def request_close(self):
         """Asks the window to close, as a window manager does for the player."""
@@ -819,29 +816,125 @@ class Bax:
         text = self.stderr().strip()
         return f"; bax said: {text}" if text else ""
 
+    def trace(self):
+        """Every line of bax's trace so far, as (kind, moment): "key", "frame",
+        "sound", "tone", "hold" (see host/core/trace.h), each moment on the
+        clock of time.monotonic(): bax's own moments, however late a busy
+        machine lets a test look."""
+        if self.trace_file is None:
+            raise HarnessError("this run has no trace of the harness's")
+        try:
+            with open(self.trace_file, "rb") as f:
+                f.seek(self._trace_read)
+                chunk = f.read()
+        except FileNotFoundError:
+            return self._trace
+        # Only whole lines: bax may be writing the next one.
+        whole = chunk.rfind(b"\n") + 1
+        for line in chunk[:whole].decode("ascii").splitlines():
+            kind, nanoseconds = line.split()[:2]
+            self._trace.append((kind, int(nanoseconds) / 1e9))
+        self._trace_read += whole
+        return self._trace
+
+    def trace_times(self, kind, since=0):
+        """The moments of the trace's lines of `kind` from line `since` on."""
+        return [moment for k, moment in self.trace()[since:] if k == kind]
+
     def key_times(self):
-        """When bax took each key from the window system so far, by its trace
-        (Bax(trace=True)), on the clock of time.monotonic(): bax's own moments,
-        however late a busy machine lets a test look."""
+        """When bax took each key from the window system so far."""
         return self.trace_times("key")
 
-    def trace_times(self, kind):
-        """The moments of the trace's lines of `kind` ("key", "frame", "sound"),
-        as key_times() gives them."""
-        if self.trace_file is None:
-            raise HarnessError("the trace needs Bax(trace=True)")
+    def wait_for_trace(self, kind, since=0, timeout=20):
+        """Waits for a line of `kind` in the trace from line `since` on, as
+        long as bax runs; returns the first one's (line number, moment)."""
+        def found():
+            lines = self.trace()
+            for number in range(since, len(lines)):
+                if lines[number][0] == kind:
+                    return number, lines[number][1]
+            self._check_running(f"its trace said {kind}")
+            return None
+        return wait_until(found, timeout, f"bax's trace to say {kind}", interval=0.005)
+
+    # Holding bax still while the test looks.
+
+    def _stopped(self):
+        """Whether every thread of bax has stopped (or bax has ended)."""
         try:
-            with open(self.trace_file, encoding="ascii") as f:
-                lines = f.read().splitlines()
-        except FileNotFoundError:
-            return []
-        return [int(line.split()[1]) / 1e9 for line in lines if line.startswith(kind + " ")]
+            for task in os.listdir(f"/proc/{self.process.pid}/task"):
+                with open(f"/proc/{self.process.pid}/task/{task}/stat", encoding="ascii",
+                          errors="replace") as f:
+                    state = f.read().rsplit(")", 1)[-1].split()[0]
+                if state not in ("T", "t", "Z", "X"):
+                    return False
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            pass
+        return True
+
+    @contextlib.contextmanager
+    def held_still(self):
+        """bax stopped (SIGSTOP) for the block, and let go on after it
+        (SIGCONT): what its window shows stays there for as long as the test
+        takes to look, where a busy machine would let a moment of the game
+        pass before the test saw it. To bax it is as if the machine had not
+        run it for a while."""
+        self.process.send_signal(signal.SIGSTOP)
+        try:
+            wait_until(self._stopped, 10, "bax to stop")
+            yield
+        finally:
+            if self.running():
+                self.process.send_signal(signal.SIGCONT)
+
+    def _held_screen(self, timeout=10):
+        """The window's picture while bax is held still: the same twice
+        running, as the X server may still be drawing the last frame."""
+        previous = [None]
+
+        def look():
+            image = self.grab()
+            steady = image is not None and image == previous[0]
+            previous[0] = image
+            return image if steady else None
+        return wait_until(look, timeout, "a steady picture of the held window", interval=0.005)
+
+    def frames(self, since=None, timeout=30):
+        """The frames bax presents after trace line `since` (default: from
+        now on), as the player saw them: at each new frame line bax is held
+        still and the window's picture yielded; bax goes on when the caller
+        asks for the next. Frames that come faster than the test looks are
+        passed over, but never one whose successor the test has not seen:
+        bax cannot run ahead of the test by more than it does between two
+        looks. Ends by the caller's leaving the loop; fails when bax ends
+        or no frame comes in time."""
+        seen = len(self.trace()) if since is None else since + 1
+        while True:
+            number, _ = self.wait_for_trace("frame", seen, timeout)
+            with self.held_still():
+                seen = len(self.trace())
+                yield self._held_screen()
+
+    def frame_after(self, line, timeout=20):
+        """The picture of the first frame bax presents after trace line
+        `line`, as it is held still (see frames), and then lets bax go on."""
+        with contextlib.closing(self.frames(since=line, timeout=timeout)) as frames:
+            return next(frames)
 
     def samples(self):
         """Every sample bax handed to the disk driver so far."""
         if not os.path.exists(self.sound_file):
             return array.array("h")
         return read_samples(self.sound_file)
+
+    def wait_for_samples(self, count, timeout=20):
+        """Waits until bax has handed the disk driver `count` samples, as
+        long as it runs."""
+        def enough():
+            self._check_running(f"it played {count} samples")
+            size = os.path.getsize(self.sound_file) if os.path.exists(self.sound_file) else 0
+            return size // 2 >= count
+        wait_until(enough, timeout, f"{count} samples of sound")
 
     def close(self):
         self.kill()
