@@ -3,17 +3,28 @@
 
 #include "pc98/host.h"
 
+#include <algorithm>
+
 namespace pc98 {
 namespace {
 bool paced = true;
-// When the last paced step is due to have finished; none before the first.
+// When the last paced step is due to have finished, and when it did; none
+// before the first.
 constexpr double kNoStep = -1e300;
 double paceMark = kNoStep;
+double lastStepDone = kNoStep;
+// The game did something else this long between two steps: a new run of them.
+constexpr double kPause = 0.05;
+// A host that wakes late is caught up on at most this much.
+constexpr double kMostBehind = 0.25;
 }  // namespace
 
 void SetPaced(bool on) { paced = on; }
 
-void ForgetPace() { paceMark = kNoStep; }
+void ForgetPace() {
+    paceMark = kNoStep;
+    lastStepDone = kNoStep;
+}
 
 void WaitUntil(double deadline) {
     Host& host = CurrentHost();
@@ -22,13 +33,18 @@ void WaitUntil(double deadline) {
 
 void PacedStep(double seconds) {
     if (!paced) return;
-    const double now = CurrentHost().Now();
-    // A run of slow steps keeps its own rhythm; after a pause it starts afresh.
-    if (paceMark < now - 0.05 || paceMark > now + 0.05) paceMark = now;
-    paceMark += seconds;
+    Host& host = CurrentHost();
+    const double now = host.Now();
+    // A run of slow steps keeps its own rhythm, even where a busy host woke
+    // late from a wait (the steps after it catch up, within reason); after
+    // a pause, when the game did something else between two steps, it
+    // starts afresh.
+    if (now - lastStepDone > kPause || paceMark > now + kPause) paceMark = now;
+    paceMark = std::max(paceMark, now - kMostBehind) + seconds;
     // Sleep in slices of a few milliseconds rather than for every tiny step:
     // what is on the screen is the same, and the processor stays idle.
     if (paceMark - now >= 0.004) WaitUntil(paceMark);
+    lastStepDone = host.Now();
 }
 
 }  // namespace pc98

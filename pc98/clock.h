@@ -17,7 +17,7 @@ void SetPaced(bool paced);
 void ForgetPace();
 
 // Waits until `seconds` after the previous paced step (or after now, when
-// the previous one is long past), letting the host run.
+// the game did something else since that one), letting the host run.
 void PacedStep(double seconds);
 
 // Lets the host run until `deadline`, a value of the host's Now().
