@@ -42,6 +42,7 @@ import contextlib
 import ctypes
 import ctypes.util
 import glob
+import json
 import os
 import pwd
 import random
@@ -601,9 +602,116 @@ class XServer:
         self.close()
 
 
+# --- What a run of bax did -------------------------------------------------------
+
+def _stopped(pid):
+    """Whether every thread of process `pid` has stopped (or it has ended)."""
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/stat", encoding="ascii", errors="replace") as f:
+                state = f.read().rsplit(")", 1)[-1].split()[0]
+            if state not in ("T", "t", "Z", "X"):
+                return False
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        pass
+    return True
+
+
+@contextlib.contextmanager
+def held_still(process, what="the process"):
+    """`process` (a Popen) stopped (SIGSTOP) for the block, and let go on
+    after it (SIGCONT): what bax's window shows stays there for as long as
+    the test takes to look, where a busy machine would let a moment of the
+    game pass before the test saw it, and a typing tool types nothing
+    meanwhile. To the process it is as if the machine had not run it for a
+    while; a sleep of its own that ended meanwhile ends when it goes on."""
+    process.send_signal(signal.SIGSTOP)
+    try:
+        wait_until(lambda: _stopped(process.pid), 10, f"{what} to stop")
+        yield
+    finally:
+        if process.poll() is None:
+            process.send_signal(signal.SIGCONT)
+
+
+class _Traced:
+    """What a run of bax (X11 or Wayland) shares: its trace, read as it
+    grows, and bax held still while the test looks. A subclass sets
+    process, trace_file and _trace/_trace_read, and gives _check_running
+    and _held_screen (the window's picture while bax is held still)."""
+
+    def trace(self):
+        """Every line of bax's trace so far, as (kind, moment): "key", "frame",
+        "sound", "tone", "hold" (see host/core/trace.h), each moment on the
+        clock of time.monotonic(): bax's own moments, however late a busy
+        machine lets a test look."""
+        if self.trace_file is None:
+            raise HarnessError("this run has no trace of the harness's")
+        try:
+            with open(self.trace_file, "rb") as f:
+                f.seek(self._trace_read)
+                chunk = f.read()
+        except FileNotFoundError:
+            return self._trace
+        # Only whole lines: bax may be writing the next one.
+        whole = chunk.rfind(b"\n") + 1
+        for line in chunk[:whole].decode("ascii").splitlines():
+            kind, nanoseconds = line.split()[:2]
+            self._trace.append((kind, int(nanoseconds) / 1e9))
+        self._trace_read += whole
+        return self._trace
+
+    def trace_times(self, kind, since=0):
+        """The moments of the trace's lines of `kind` from line `since` on."""
+        return [moment for k, moment in self.trace()[since:] if k == kind]
+
+    def key_times(self):
+        """When bax took each key from the window system so far."""
+        return self.trace_times("key")
+
+    def wait_for_trace(self, kind, since=0, timeout=20):
+        """Waits for a line of `kind` in the trace from line `since` on, as
+        long as bax runs; returns the first one's (line number, moment)."""
+        def found():
+            lines = self.trace()
+            for number in range(since, len(lines)):
+                if lines[number][0] == kind:
+                    return number, lines[number][1]
+            self._check_running(f"its trace said {kind}")
+            return None
+        return wait_until(found, timeout, f"bax's trace to say {kind}", interval=0.005)
+
+    # Holding bax still while the test looks.
+
+    def held_still(self):
+        """bax stopped for the block, and let go on after it (held_still)."""
+        return held_still(self.process, "bax")
+
+    def frames(self, since=None, timeout=30):
+        """The frames bax presents after trace line `since` (default: from
+        now on), as the player saw them: at each new frame line bax is held
+        still and the window's picture yielded; bax goes on when the caller
+        asks for the next. Frames that come faster than the test looks are
+        passed over, but bax cannot run ahead of the test by more than it
+        does between two looks. Ends by the caller's leaving the loop; fails
+        when bax ends or no frame comes in time."""
+        seen = len(self.trace()) if since is None else since + 1
+        while True:
+            number, _ = self.wait_for_trace("frame", seen, timeout)
+            with self.held_still():
+                seen = len(self.trace())
+                yield self._held_screen()
+
+    def frame_after(self, line, timeout=20):
+        """The picture of the first frame bax presents after trace line
+        `line`, as it is held still (see frames), and then lets bax go on."""
+        with contextlib.closing(self.frames(since=line, timeout=timeout)) as frames:
+            return next(frames)
+
+
 # --- bax ----------------------------------------------------------------------
 
-class Bax:
+class Bax(_Traced):
     """One run of bax on `xserver`.
 
     sound: "disk" records to a file of its own (see samples()); any other
@@ -693,6 +801,18 @@ class Bax:
         """The window's pixels now, read straight from the X server; None
         when the window is not there to be read."""
         return xlib().grab(self.xserver.display, self.window())
+
+    def _held_screen(self, timeout=10):
+        """The window's picture while bax is held still: the same twice
+        running, as the X server may still be drawing the last frame."""
+        previous = [None]
+
+        def look():
+            image = self.grab()
+            steady = image is not None and image == previous[0]
+            previous[0] = image
+            return image if steady else None
+        return wait_until(look, timeout, "a steady picture of the held window", interval=0.005)
 
     def wait_for_screen(self, condition, timeout, what):
         """The first screenshot that satisfies condition(image) and is seen
@@ -815,111 +935,6 @@ class Bax:
     def _stderr_note(self):
         text = self.stderr().strip()
         return f"; bax said: {text}" if text else ""
-
-    def trace(self):
-        """Every line of bax's trace so far, as (kind, moment): "key", "frame",
-        "sound", "tone", "hold" (see host/core/trace.h), each moment on the
-        clock of time.monotonic(): bax's own moments, however late a busy
-        machine lets a test look."""
-        if self.trace_file is None:
-            raise HarnessError("this run has no trace of the harness's")
-        try:
-            with open(self.trace_file, "rb") as f:
-                f.seek(self._trace_read)
-                chunk = f.read()
-        except FileNotFoundError:
-            return self._trace
-        # Only whole lines: bax may be writing the next one.
-        whole = chunk.rfind(b"\n") + 1
-        for line in chunk[:whole].decode("ascii").splitlines():
-            kind, nanoseconds = line.split()[:2]
-            self._trace.append((kind, int(nanoseconds) / 1e9))
-        self._trace_read += whole
-        return self._trace
-
-    def trace_times(self, kind, since=0):
-        """The moments of the trace's lines of `kind` from line `since` on."""
-        return [moment for k, moment in self.trace()[since:] if k == kind]
-
-    def key_times(self):
-        """When bax took each key from the window system so far."""
-        return self.trace_times("key")
-
-    def wait_for_trace(self, kind, since=0, timeout=20):
-        """Waits for a line of `kind` in the trace from line `since` on, as
-        long as bax runs; returns the first one's (line number, moment)."""
-        def found():
-            lines = self.trace()
-            for number in range(since, len(lines)):
-                if lines[number][0] == kind:
-                    return number, lines[number][1]
-            self._check_running(f"its trace said {kind}")
-            return None
-        return wait_until(found, timeout, f"bax's trace to say {kind}", interval=0.005)
-
-    # Holding bax still while the test looks.
-
-    def _stopped(self):
-        """Whether every thread of bax has stopped (or bax has ended)."""
-        try:
-            for task in os.listdir(f"/proc/{self.process.pid}/task"):
-                with open(f"/proc/{self.process.pid}/task/{task}/stat", encoding="ascii",
-                          errors="replace") as f:
-                    state = f.read().rsplit(")", 1)[-1].split()[0]
-                if state not in ("T", "t", "Z", "X"):
-                    return False
-        except (FileNotFoundError, ProcessLookupError, IndexError):
-            pass
-        return True
-
-    @contextlib.contextmanager
-    def held_still(self):
-        """bax stopped (SIGSTOP) for the block, and let go on after it
-        (SIGCONT): what its window shows stays there for as long as the test
-        takes to look, where a busy machine would let a moment of the game
-        pass before the test saw it. To bax it is as if the machine had not
-        run it for a while."""
-        self.process.send_signal(signal.SIGSTOP)
-        try:
-            wait_until(self._stopped, 10, "bax to stop")
-            yield
-        finally:
-            if self.running():
-                self.process.send_signal(signal.SIGCONT)
-
-    def _held_screen(self, timeout=10):
-        """The window's picture while bax is held still: the same twice
-        running, as the X server may still be drawing the last frame."""
-        previous = [None]
-
-        def look():
-            image = self.grab()
-            steady = image is not None and image == previous[0]
-            previous[0] = image
-            return image if steady else None
-        return wait_until(look, timeout, "a steady picture of the held window", interval=0.005)
-
-    def frames(self, since=None, timeout=30):
-        """The frames bax presents after trace line `since` (default: from
-        now on), as the player saw them: at each new frame line bax is held
-        still and the window's picture yielded; bax goes on when the caller
-        asks for the next. Frames that come faster than the test looks are
-        passed over, but never one whose successor the test has not seen:
-        bax cannot run ahead of the test by more than it does between two
-        looks. Ends by the caller's leaving the loop; fails when bax ends
-        or no frame comes in time."""
-        seen = len(self.trace()) if since is None else since + 1
-        while True:
-            number, _ = self.wait_for_trace("frame", seen, timeout)
-            with self.held_still():
-                seen = len(self.trace())
-                yield self._held_screen()
-
-    def frame_after(self, line, timeout=20):
-        """The picture of the first frame bax presents after trace line
-        `line`, as it is held still (see frames), and then lets bax go on."""
-        with contextlib.closing(self.frames(since=line, timeout=timeout)) as frames:
-            return next(frames)
 
     def samples(self):
         """Every sample bax handed to the disk driver so far."""
@@ -1073,6 +1088,25 @@ class Sway:
         process = self.popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return process
 
+    def keyboards(self):
+        """How many keyboards the compositor's seat has."""
+        inputs = json.loads(self.run(["swaymsg", "-t", "get_inputs"]))
+        return sum(1 for device in inputs if device.get("type") == "keyboard")
+
+    def typist(self, steps, timeout=30):
+        """keys(steps), its keyboard in the seat before this returns and its
+        typing held still (see Typist) until the test lets it go: a
+        keyboard already there when bax starts, and no key before the test
+        is ready for it."""
+        before = self.keyboards()
+        # A pause to be held still in, once the keyboard has come.
+        process = self.keys(["sleep 3000", *steps])
+        wait_until(lambda: process.poll() is not None or self.keyboards() > before, timeout,
+                   "wtype's keyboard in the seat", interval=0.05)
+        typist = Typist(self, process)
+        typist.hold()
+        return typist
+
     def finish(self, process, timeout=30):
         """Waits for a tool started by popen to end; what it said, or why it failed."""
         try:
@@ -1099,6 +1133,8 @@ class Sway:
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
+                # One held still takes the request once it goes on.
+                process.send_signal(signal.SIGCONT)
                 try:
                     process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
@@ -1121,16 +1157,57 @@ class Sway:
         self.close()
 
 
-class WaylandBax:
+class Typist:
+    """A wtype run that the test holds still and lets go on (SIGSTOP and
+    SIGCONT): its keys come only while it goes. A pause of its own that
+    ended while it was held ends as it goes on."""
+
+    def __init__(self, sway, process):
+        self.sway, self.process = sway, process
+        self._held = None
+
+    def hold(self):
+        if self._held is None:
+            self._held = contextlib.ExitStack()
+            self._held.enter_context(held_still(self.process, "wtype"))
+
+    def go(self):
+        if self._held is not None:
+            self._held.close()
+            self._held = None
+
+    @contextlib.contextmanager
+    def held(self):
+        """Held still for the block, then going on again."""
+        self.hold()
+        try:
+            yield
+        finally:
+            self.go()
+
+    def finish(self, timeout=30):
+        """Lets it go and waits for it to end (see Sway.finish)."""
+        self.go()
+        return self.sway.finish(self.process, timeout)
+
+
+class WaylandBax(_Traced):
     """One run of bax in `sway`, natively on Wayland (SDL_VIDEODRIVER=wayland),
-    the sound to SDL's dummy driver. env: more variables."""
+    the sound to SDL's dummy driver, its trace kept as Bax's. env: more
+    variables."""
 
     def __init__(self, sway, args=(), env=None):
         self.sway = sway
         self.program = sway.copy_in(binary())
-        self.stderr_path = os.path.join(sway.dir, f"bax-{len(sway.processes)}.stderr")
+        run = len(sway.processes)
+        self.stderr_path = os.path.join(sway.dir, f"bax-{run}.stderr")
         self._err = open(self.stderr_path, "wb")
-        run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy"}
+        # Made here for the compositor's user to write.
+        self.trace_file = os.path.join(sway.dir, f"bax-{run}.trace")
+        open(self.trace_file, "wb").close()
+        os.chmod(self.trace_file, 0o666)
+        self._trace, self._trace_read = [], 0
+        run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy", "BAX_TRACE": self.trace_file}
         # An instrumented build names its leak suppressions by a path the
         # compositor's user may not reach: it gets a copy, with those of
         # SDL's Wayland backend (lsan-wayland.supp, beside them) added.
@@ -1163,14 +1240,29 @@ class WaylandBax:
         x, y, scale = placement(image.width, image.height)
         return unscaled(image, x, y, scale) if scale >= 1 else None
 
+    def _check_running(self, what):
+        if not self.running():
+            raise HarnessError(f"bax ended with status {self.process.returncode} before "
+                               f"{what}: {self.stderr().strip()}")
+
     def wait_for_screen(self, condition, timeout, what):
         def look():
-            if not self.running():
-                raise HarnessError(f"bax ended with status {self.process.returncode} before "
-                                   f"{what}: {self.stderr().strip()}")
+            self._check_running(what)
             screen = self.screen()
             return screen if screen is not None and condition(screen) else None
         return wait_until(look, timeout, what, interval=0.05)
+
+    def _held_screen(self, timeout=10):
+        """The screen while bax is held still: the same twice running, as
+        the compositor may not yet show the last frame bax handed it."""
+        previous = [None]
+
+        def look():
+            screen = self.screen()
+            steady = screen is not None and screen == previous[0]
+            previous[0] = screen
+            return screen if steady else None
+        return wait_until(look, timeout, "a steady picture of the held window", interval=0.01)
 
     def wait_exit(self, timeout=10):
         try:
