@@ -3,8 +3,6 @@
 
 #include "pc98/host.h"
 
-#include <algorithm>
-
 namespace pc98 {
 namespace {
 bool paced = true;
@@ -15,7 +13,9 @@ double paceMark = kNoStep;
 double lastStepDone = kNoStep;
 // The game did something else this long between two steps: a new run of them.
 constexpr double kPause = 0.05;
-// A host that wakes late is caught up on at most this much.
+// A host that wakes late by up to this much is caught up on; later than
+// that, the machine was held up (the computer busier still, asleep, or
+// stopped), and its run of steps starts afresh.
 constexpr double kMostBehind = 0.25;
 }  // namespace
 
@@ -36,11 +36,11 @@ void PacedStep(double seconds) {
     Host& host = CurrentHost();
     const double now = host.Now();
     // A run of slow steps keeps its own rhythm, even where a busy host woke
-    // late from a wait (the steps after it catch up, within reason); after
-    // a pause, when the game did something else between two steps, it
-    // starts afresh.
-    if (now - lastStepDone > kPause || paceMark > now + kPause) paceMark = now;
-    paceMark = std::max(paceMark, now - kMostBehind) + seconds;
+    // a little late from a wait (the steps after it catch up); after a
+    // pause, when the game did something else between two steps or the
+    // machine was held up, it starts afresh.
+    if (now - lastStepDone > kPause || paceMark > now + kPause || paceMark < now - kMostBehind) paceMark = now;
+    paceMark += seconds;
     // Sleep in slices of a few milliseconds rather than for every tiny step:
     // what is on the screen is the same, and the processor stays idle.
     if (paceMark - now >= 0.004) WaitUntil(paceMark);

@@ -89,8 +89,8 @@ TEST(Clock, PacedStepsTakeTheirTimeAndUnpacedOnesNone) {
 // A busy machine's host wakes late from every wait: the steps after each
 // late wake catch up, so that the count to a thousand is still about a
 // second and not a late wake every four steps. After a pause, when the game
-// did something else between two steps, they start afresh; and a host that
-// woke very late is caught up on only a little of it.
+// did something else between two steps or the host woke very late, they
+// start afresh.
 TEST(Clock, PacedStepsKeepTheirRhythmThroughLateWakesButNotAcrossAPause) {
     TestHost host;
     host.patience = 1e9;
@@ -114,8 +114,7 @@ TEST(Clock, PacedStepsKeepTheirRhythmThroughLateWakesButNotAcrossAPause) {
     const double woken = host.now;
     const int rest = 1000 - steps;
     for (; steps < 1000; ++steps) EmptyLoopPass();
-    // A quarter of a second caught up on, the rest of the ten lost.
-    EXPECT_NEAR(host.now - woken, rest * 0.001 - 0.25, 0.01);
+    EXPECT_NEAR(host.now - woken, rest * 0.001, 0.01);
 }
 
 TEST(Keyboard, KeysComeOutInOrderAndNoneIsLost) {

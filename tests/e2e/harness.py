@@ -617,18 +617,26 @@ def _stopped(pid):
     return True
 
 
+# A hold this long is one that bax takes for the machine held up: its pace
+# starts afresh after it rather than catching up (pc98/clock.cpp).
+PAUSE = 0.3
+
+
 @contextlib.contextmanager
-def held_still(process, what="the process"):
-    """`process` (a Popen) stopped (SIGSTOP) for the block, and let go on
-    after it (SIGCONT): what bax's window shows stays there for as long as
-    the test takes to look, where a busy machine would let a moment of the
-    game pass before the test saw it, and a typing tool types nothing
-    meanwhile. To the process it is as if the machine had not run it for a
-    while; a sleep of its own that ended meanwhile ends when it goes on."""
+def held_still(process, what="the process", at_least=0.0):
+    """`process` (a Popen) stopped (SIGSTOP) for the block, and at least
+    `at_least` seconds, and let go on after it (SIGCONT): what bax's window
+    shows stays there for as long as the test takes to look, where a busy
+    machine would let a moment of the game pass before the test saw it, and
+    a typing tool types nothing meanwhile. To the process it is as if the
+    machine had not run it for a while; a sleep of its own that ended
+    meanwhile ends when it goes on."""
     process.send_signal(signal.SIGSTOP)
+    stopped = time.monotonic()
     try:
         wait_until(lambda: _stopped(process.pid), 10, f"{what} to stop")
         yield
+        time.sleep(max(0.0, stopped + at_least - time.monotonic()))
     finally:
         if process.poll() is None:
             process.send_signal(signal.SIGCONT)
@@ -683,22 +691,25 @@ class _Traced:
 
     # Holding bax still while the test looks.
 
-    def held_still(self):
+    def held_still(self, at_least=0.0):
         """bax stopped for the block, and let go on after it (held_still)."""
-        return held_still(self.process, "bax")
+        return held_still(self.process, "bax", at_least)
 
-    def frames(self, since=None, timeout=30):
+    def frames(self, since=None, timeout=30, paused=False):
         """The frames bax presents after trace line `since` (default: from
         now on), as the player saw them: at each new frame line bax is held
         still and the window's picture yielded; bax goes on when the caller
         asks for the next. Frames that come faster than the test looks are
         passed over, but bax cannot run ahead of the test by more than it
         does between two looks. Ends by the caller's leaving the loop; fails
-        when bax ends or no frame comes in time."""
+        when bax ends or no frame comes in time. `paused`: each hold lasts
+        PAUSE at least, which bax takes for the machine held up, so that what
+        follows a frame comes as it would have without the hold (a shorter
+        one is caught up on, and the game's next step comes early)."""
         seen = len(self.trace()) if since is None else since + 1
         while True:
             number, _ = self.wait_for_trace("frame", seen, timeout)
-            with self.held_still():
+            with self.held_still(PAUSE if paused else 0.0):
                 seen = len(self.trace())
                 yield self._held_screen()
 
@@ -1246,11 +1257,18 @@ class WaylandBax(_Traced):
                                f"{what}: {self.stderr().strip()}")
 
     def wait_for_screen(self, condition, timeout, what):
+        last = [None]
+
         def look():
             self._check_running(what)
-            screen = self.screen()
+            screen = last[0] = self.screen()
             return screen if screen is not None and condition(screen) else None
-        return wait_until(look, timeout, what, interval=0.05)
+        try:
+            return wait_until(look, timeout, what, interval=0.05)
+        except HarnessError as error:
+            if last[0] is not None:
+                raise HarnessError(f"{error}; the last screen read {read_dials(last[0])}") from None
+            raise
 
     def _held_screen(self, timeout=10):
         """The screen while bax is held still: the same twice running, as

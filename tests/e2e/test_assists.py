@@ -79,10 +79,10 @@ class ClickSignTest(unittest.TestCase):
             # The title's eight clicks: the sign seen lit and out again while
             # the brackets close in, and nothing else on the screen changed,
             # in the frames bax presents (each held still while it is looked
-            # at: the sign is out for only a twentieth of a second between
-            # two clicks).
+            # at, and long enough for bax to take it as a pause: the sign is
+            # out for only a twentieth of a second between two clicks).
             states = []
-            with contextlib.closing(bax.frames(since=-1)) as frames:
+            with contextlib.closing(bax.frames(since=-1, paused=True)) as frames:
                 for image in frames:
                     if harness.title_step(image) is None:
                         if None not in harness.read_dials(image):

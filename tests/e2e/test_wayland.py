@@ -178,9 +178,9 @@ class WaylandTest(unittest.TestCase):
         amber = bytes((255, 176, 0))
         with harness.Sway() as sway, harness.WaylandBax(sway, env={"BAX_SHOW_CLICK": "1"}) as bax:
             # In the frames bax presents while the title loads, each held
-            # still while it is looked at.
+            # still while it is looked at, as long as bax takes for a pause.
             seen = set()
-            with contextlib.closing(bax.frames(since=-1)) as frames:
+            with contextlib.closing(bax.frames(since=-1, paused=True)) as frames:
                 for screen in frames:
                     if screen is None or harness.title_step(screen) is None:
                         if screen is not None and None not in harness.read_dials(screen):
