@@ -1000,9 +1000,12 @@ class Sway:
             self._prepare()
             config = os.path.join(self.dir, "config")
             with open(config, "w") as f:
-                # No borders or title bars: the window is all the output.
+                # No borders or title bars: the window is all the output. No
+                # key repeats: a key held down by a slow machine (a press
+                # taken long before its release) must not turn a dial twice.
                 f.write(f"output HEADLESS-1 resolution {size[0]}x{size[1]} scale {scale}\n"
-                        "default_border none\ndefault_floating_border none\n")
+                        "default_border none\ndefault_floating_border none\n"
+                        "input type:keyboard repeat_rate 0\n")
             os.chmod(config, 0o644)
             self.log = open(os.path.join(self.dir, "sway.log"), "wb")
             env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
