@@ -126,6 +126,18 @@ TEST(SpokenDials, TheSpaceBarAsksForAllFourAndStaysTheGamesKey) {
     EXPECT_EQ(Selected, 2);
 }
 
+// Held, the space bar repeats into the game as any held key does; it asks
+// for the four dials once, and its repeats neither ask again nor cut them.
+TEST(SpokenDials, AHeldSpaceBarAsksOnceAndItsRepeatsCutNothing) {
+    FakeFrontEnd front(Speaking());
+    front.KeyAt(1.0, Key::kSpace);
+    for (int repeat = 0; repeat < 10; ++repeat) front.KeyAt(1.5 + repeat / 30.0, Key::kSpace, true);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    EXPECT_EQ(Texts(front), (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked"}));
+    ASSERT_FALSE(front.said.empty());
+    EXPECT_EQ(front.said.back().text, "Dials 2 3 4 5, dial 1 picked") << "a repeat cut the dials short";
+}
+
 TEST(SpokenDials, NothingIsSaidUnlessAsked) {
     FakeFrontEnd front(Speaking(false));
     front.KeyAt(1.0, Key::kDown);

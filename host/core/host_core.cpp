@@ -124,9 +124,12 @@ HostKey HostCore::Key(const KeyPress& press, bool repeat) {
         if (!repeat) answered_ = true;
         return HostKey::kNone;
     }
-    GiveKey(MachineKey(press));
+    const std::string key = MachineKey(press);
+    // A held key that turns nothing repeats into the game as on the machine,
+    // but cuts nothing short: a held space bar's dials are heard to their end.
+    GiveKey(key, !repeat || IsCursorKey(key));
     // The space bar, which the game reads and does nothing with, asks for
-    // the dials again.
+    // the dials again, once however long it is held.
     if (press.place == Key::kSpace && !press.ctrl && !press.alt && !press.gui && !repeat) RepeatDials();
     return HostKey::kNone;
 }
@@ -163,7 +166,7 @@ void HostCore::CloseRequested() {
     EndProgram();
 }
 
-void HostCore::GiveKey(const std::string& key) {
+void HostCore::GiveKey(const std::string& key, bool cuts) {
     if (key.empty()) return;
     pc98::PushKey(key);
     given_.push_back({key, front_.Now()});
@@ -171,7 +174,7 @@ void HostCore::GiveKey(const std::string& key) {
     keyArrived_ = true;
     // A new key cuts short what is still being said: a quick player is
     // never behind.
-    if (settings_.speak) {
+    if (settings_.speak && cuts) {
         toSay_.clear();
         front_.Say("");
     }

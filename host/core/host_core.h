@@ -178,7 +178,8 @@ private:
     double Turn(double now);
     void AdvanceSilentBeeper(double now);
     void DeliverHeldKeys(double now);
-    void GiveKey(const std::string& key);
+    // `cuts`: it cuts short what is still being said.
+    void GiveKey(const std::string& key, bool cuts = true);
     Marks CurrentMarks(double now);
     double MarksDue(double now) const;
     // Shows the screen if it or the marks changed and the front end can

@@ -575,6 +575,12 @@ class XServer:
         if self.keys_used:
             _run(["xdotool", "keyup", *sorted(self.keys_used)], env=self.env)
 
+    def repeat_keys(self, delay_ms=250, per_second=30):
+        """Has the server repeat a held key, as a player's X server does
+        (every XServer starts with repeat off)."""
+        _run(["xset", "r", "on"], env=self.env)
+        _run(["xset", "r", "rate", str(delay_ms), str(per_second)], env=self.env)
+
     def _repeat_is_off(self):
         _run(["xset", "r", "off"], env=self.env)
         query = _run(["xset", "q"], env=self.env).stdout.decode()
@@ -879,6 +885,14 @@ class Bax(_Traced):
             except subprocess.TimeoutExpired:
                 raise HarnessError(f"xdotool key {' '.join(names)} failed: "
                                    f"{done.stderr.decode(errors='replace').strip()}") from None
+
+    def key_down(self, name):
+        """Presses a key and holds it (xdotool key names)."""
+        self.xserver.keys_used.add(name)
+        _run(["xdotool", "keydown", "--window", str(self.window()), name], env=self.xserver.env)
+
+    def key_up(self, name):
+        _run(["xdotool", "keyup", "--window", str(self.window()), name], env=self.xserver.env)
 
     def play(self, steps, timeout=20):
         """Keys one at a time, each (key, dials): after each key, waits for

@@ -100,6 +100,33 @@ class SpokenDialsTest(unittest.TestCase):
                 self.assertFalse(click - 0.001 < s.queued < click + CLICK_TONES,
                                  f"{s.text!r} came {1000 * (s.queued - click):.1f} ms into a click")
 
+    def test_a_held_space_bar_asks_for_the_dials_once_and_its_repeats_cut_nothing(self):
+        with speech_server.SpeechServer() as server, harness.XServer() as x, \
+                harness.Bax(x, ["1234"], env={"BAX_SPEAK": "1", **server.env}) as bax:
+            bax.wait_for_dials([2, 3, 4, 5])
+            server.wait_for(lambda s: spoken([2, 3, 4, 5], 1) in s.texts_said(), WAIT, "the first view")
+            said_out(server)
+            # Held as a player holds it, with the X server repeating it: the
+            # game has the space and its repeats, as on the machine.
+            x.repeat_keys()
+            since = len(bax.trace())
+            bax.key_down("space")
+            harness.wait_until(lambda: len(bax.trace_times("key", since)) >= 11, WAIT, "ten repeats")
+            bax.key_up("space")
+            # A key after it says what it picked: nothing else came between.
+            since = len(bax.trace())
+            bax.key("Right")
+            server.wait_for(lambda s: s.texts_said()[-1:] == ["Dial 2, 3"], WAIT, "the key after it")
+            right = bax.trace_times("key", since)[0] + wall_from_monotonic()
+            said = server.texts()
+            cancels = server.cancels()
+            bax.request_close()
+            self.assertEqual(bax.wait_exit(), 0)
+        self.assertEqual([s.text for s in said], [spoken([2, 3, 4, 5], 1)] * 2 + ["Dial 2, 3"])
+        again = said[1]
+        self.assertEqual([c for c in cancels if again.queued < c < right], [],
+                         "the space bar's repeats cut its dials short")
+
     def test_without_a_speech_server_one_line_and_the_game_plays_on(self):
         with speech_server.SpeechServer(start=False) as server, harness.XServer() as x:
             # No server, and none can be started: the client library finds
