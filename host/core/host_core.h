@@ -172,6 +172,10 @@ public:
     void RenderSound(std::span<std::int16_t> out);
 
     bool Presented() const { return shownOnce_; }
+    // Something has come for the game since its wait began (a key, or the
+    // settings changed): the wait hands the thread back to it at its next
+    // turn, and a front end leaves the rest of its input for the next look.
+    bool GameHasInput() const { return keyArrived_; }
 
 private:
     // One turn of a wait at `now`; returns when the next is due.

@@ -175,7 +175,11 @@ def still_held(test, bax):
     """Fails unless bax still holds the opened lock: the window hidden and
     shown again is drawn anew, which only a run that goes on does."""
     since = len(bax.trace())
-    bax.expose()
+    try:
+        bax.expose()
+    except harness.HarnessError:
+        test.assertTrue(bax.running(), "the run ended without an answer")
+        raise
     bax.wait_for_trace("frame", since)
     test.assertTrue(bax.running(), "the run ended without an answer")
     test.assertTrue(harness.is_opened_lock(bax.screenshot(), [1, 2, 3, 4]), "the held lock is not shown")
@@ -205,15 +209,20 @@ def answer_after_f12(test, x, bax):
 class HoldTest(unittest.TestCase):
     def test_the_opened_lock_stays_until_the_player_answers(self):
         cases = [
-            # (what, paced, answer)
-            ("a key", False, answer_key),
-            ("a click", False, answer_click),
-            ("the window closed", False, answer_close),
-            ("F12 and then a key", False, answer_after_f12),
-            ("a key, at the machine's pace", True, answer_key),
+            # (what, paced, answer, presses queued behind the last turn)
+            ("a key", False, answer_key, False),
+            ("a click", False, answer_click, False),
+            ("the window closed", False, answer_close, False),
+            ("F12 and then a key", False, answer_after_f12, False),
+            ("a key, at the machine's pace", True, answer_key, False),
+            # A click and a key already in the window system's queue when the
+            # hold begins, behind the turn that opened the lock, are no answer.
+            ("a key, after a click and a key queued with the last turn", False, answer_key, True),
+            ("a key, after a click and a key queued with the last turn, at the machine's pace",
+             True, answer_key, True),
         ]
         with harness.XServer() as x:
-            for what, paced, answer in cases:
+            for what, paced, answer, queued in cases:
                 pictures = tempfile_dir(self)
                 env = {"BAX_HOLD": "1", "XDG_PICTURES_DIR": pictures}
                 with self.subTest(what), harness.Bax(x, ["1234"], fast=not paced, env=env) as bax:
@@ -221,7 +230,14 @@ class HoldTest(unittest.TestCase):
                     bax.key(*SOLVE[:-1])
                     bax.wait_for_dials([1, 2, 3, 5])
                     since = len(bax.trace())
-                    bax.key(SOLVE[-1])
+                    if queued:
+                        # Sent while bax is held still: all in its queue at once.
+                        with bax.held_still():
+                            bax.key(SOLVE[-1])
+                            answer_click(self, x, bax)
+                            bax.key("Return")
+                    else:
+                        bax.key(SOLVE[-1])
                     # Past the machine's second, where it counts, the lock is
                     # still open on the screen and waits.
                     bax.wait_for_trace("hold", since)
