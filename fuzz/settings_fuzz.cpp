@@ -9,8 +9,8 @@
 #include "host/core/settings.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,8 +30,11 @@ const std::string kPath = "/home/player/.config/bax/bax.conf";
 long NextCharacter(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t first = byte(at);
-    int length = first < 0x80 ? 1 : first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
-                                  : first >= 0xF0 && first <= 0xF4 ? 4 : 0;
+    int length = first < 0x80                     ? 1
+                 : first >= 0xC2 && first <= 0xDF ? 2
+                 : first >= 0xE0 && first <= 0xEF ? 3
+                 : first >= 0xF0 && first <= 0xF4 ? 4
+                                                  : 0;
     if (length == 0 || at + length > text.size()) return ++at, -1;
     long c = length == 1 ? first : first & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
@@ -76,7 +79,8 @@ struct Read {
 
 Read ReadWith(std::string_view bytes, const bax::Lookup& environment) {
     Read read;
-    read.settings = bax::ReadSettings(environment, bax::SettingsFile{kPath, std::string(bytes)}, read.warnings);
+    read.settings =
+        bax::ReadSettings(environment, bax::SettingsFile{kPath, std::string(bytes)}, read.warnings);
     return read;
 }
 
@@ -84,7 +88,9 @@ const bax::Lookup kNoVariables = [](const char*) -> const char* { return nullptr
 
 // Every variable set, to a value it takes: 1 for a switch, a number inside
 // the range otherwise; and the settings that gives.
-int ValueFor(const bax::SettingInfo& setting) { return setting.flag != nullptr ? 1 : (setting.low + setting.high) / 2 + 1; }
+int ValueFor(const bax::SettingInfo& setting) {
+    return setting.flag != nullptr ? 1 : (setting.low + setting.high) / 2 + 1;
+}
 
 const bax::Lookup kEveryVariable = [](const char* name) -> const char* {
     static std::vector<std::pair<std::string, std::string>> values;
@@ -116,7 +122,8 @@ void CheckWarnings(const Read& read, std::size_t lines, bool utf8) {
         // more than a terminal's line of the warning.
         if (warning.size() > kPath.size() + 600) Broken("a warning longer than a line", warning);
         for (const char c : warning)
-            if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F) Broken("a control byte in a warning", warning);
+            if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F)
+                Broken("a control byte in a warning", warning);
         if (utf8 && !IsUtf8(warning)) Broken("a warning of UTF-8 text that is not UTF-8", warning);
     }
 }
@@ -139,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bax::Settings& s = plain.settings;
     if (s.scale < bax::kMinScale || s.scale > bax::kMaxScale) Broken("a scale out of its range");
     if (s.volume < 0 || s.volume > 100) Broken("a volume out of its range");
-    if (s.scaleAsked && text.find("scale") == std::string::npos) Broken("a scale asked for by a file that names none");
+    if (s.scaleAsked && text.find("scale") == std::string::npos)
+        Broken("a scale asked for by a file that names none");
     CheckWarnings(plain, lines, utf8);
 
     // The variables win over whatever the file says, and add no warning of their own.

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "host/desktop/controllers.h"
 #include "host/core/host_core.h"
+#include "host/desktop/controllers.h"
 #include "host/desktop/sdl_front_end.h"
 #include "pc98/host.h"
 #include "pc98/keyboard.h"
@@ -53,7 +53,9 @@ public:
     void Button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
     }
-    void Axis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick_, axis, value);
+    }
     void Unplug() {
         if (joystick_ == nullptr) return;
         SDL_JoystickClose(joystick_);
@@ -73,18 +75,26 @@ private:
 };
 
 // What the controllers hand the core, in words: "up down 1" is the first
-// controller's up going down, "stick y 0.92 2" its second's stick.
+// controller's up going down, "other up 1" one of its other buttons let go,
+// "stick y 0.92 2" its second's stick. A controller's buttons are all the
+// core's pad buttons, never a bare press or direction.
 class Recording final : public bax::Controls {
 public:
     void Press() override { said_.push_back("press"); }
     void Button(bax::HeldKeys::Holder holder, bax::Direction direction, bool down) override {
-        static const char* const kNames[] = {"up", "down", "left", "right"};
-        said_.push_back(std::string(kNames[static_cast<int>(direction)]) + (down ? " down " : " up ") + Who(holder));
+        said_.push_back("direction " + std::to_string(static_cast<int>(direction)) +
+                        (down ? " down " : " up ") + Who(holder));
+    }
+    void Pad(bax::HeldKeys::Holder holder, bax::PadButton button, bool down) override {
+        static const char* const kNames[] = {"up", "down", "left", "right", "repeat", "other"};
+        said_.push_back(std::string(kNames[static_cast<int>(button)]) + (down ? " down " : " up ") +
+                        Who(holder));
     }
     void Stick(bax::HeldKeys::Holder holder, bax::StickAxis axis, double value) override {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", value);
-        said_.push_back(std::string("stick ") + (axis == bax::StickAxis::kX ? "x " : "y ") + text + " " + Who(holder));
+        said_.push_back(std::string("stick ") + (axis == bax::StickAxis::kX ? "x " : "y ") + text + " " +
+                        Who(holder));
     }
     void Forget(bax::HeldKeys::Holder holder) override { said_.push_back("forget " + Who(holder)); }
 
@@ -118,7 +128,7 @@ struct Fixture {
 
 using Said = std::vector<std::string>;
 
-TEST(Controllers, TheDPadAndTheLeftStickAreDirectionsAndEveryOtherButtonAPress) {
+TEST(Controllers, TheDPadIsTheDirectionsYTheRepeatAndEveryOtherButtonAnother) {
     Fixture fixture;
     VirtualController pad;
     ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
@@ -127,28 +137,39 @@ TEST(Controllers, TheDPadAndTheLeftStickAreDirectionsAndEveryOtherButtonAPress) 
 
     struct Case {
         SDL_GameControllerButton button;
-        Said said;  // for the button down and up
+        const char* said;  // the core's name for it, told at the button's down and up
     };
     const Case buttons[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, {"up down 1", "up up 1"}},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {"down down 1", "down up 1"}},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {"left down 1", "left up 1"}},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {"right down 1", "right up 1"}},
-        {SDL_CONTROLLER_BUTTON_A, {"press"}},          {SDL_CONTROLLER_BUTTON_B, {"press"}},
-        {SDL_CONTROLLER_BUTTON_X, {"press"}},          {SDL_CONTROLLER_BUTTON_Y, {"press"}},
-        {SDL_CONTROLLER_BUTTON_BACK, {"press"}},       {SDL_CONTROLLER_BUTTON_GUIDE, {"press"}},
-        {SDL_CONTROLLER_BUTTON_START, {"press"}},      {SDL_CONTROLLER_BUTTON_LEFTSTICK, {"press"}},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, {"press"}}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {"press"}},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {"press"}}, {SDL_CONTROLLER_BUTTON_MISC1, {"press"}},
-        {SDL_CONTROLLER_BUTTON_PADDLE1, {"press"}},    {SDL_CONTROLLER_BUTTON_PADDLE4, {"press"}},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
+        {SDL_CONTROLLER_BUTTON_Y, "repeat"},
+        {SDL_CONTROLLER_BUTTON_A, "other"},
+        {SDL_CONTROLLER_BUTTON_B, "other"},
+        {SDL_CONTROLLER_BUTTON_X, "other"},
+        {SDL_CONTROLLER_BUTTON_BACK, "other"},
+        {SDL_CONTROLLER_BUTTON_GUIDE, "other"},
+        {SDL_CONTROLLER_BUTTON_START, "other"},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, "other"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "other"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "other"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "other"},
+        {SDL_CONTROLLER_BUTTON_MISC1, "other"},
+        {SDL_CONTROLLER_BUTTON_PADDLE1, "other"},
+        {SDL_CONTROLLER_BUTTON_PADDLE4, "other"},
     };
     for (const Case& c : buttons) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
         pad.Button(c.button, true);
         Said said = fixture.Pump();
         pad.Button(c.button, false);
-        for (std::string& more : fixture.Pump()) said.push_back(more);
-        EXPECT_EQ(said, c.said);
+        // SDL lets the guide button go a moment late.
+        for (int look = 0; look < 400 && said.size() < 2; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (std::string& more : fixture.Pump()) said.push_back(more);
+        }
+        EXPECT_EQ(said, (Said{std::string(c.said) + " down 1", std::string(c.said) + " up 1"}));
     }
 
     struct Push {
@@ -161,11 +182,14 @@ TEST(Controllers, TheDPadAndTheLeftStickAreDirectionsAndEveryOtherButtonAPress) 
         {SDL_CONTROLLER_AXIS_LEFTX, -32768, {"stick x -1.00 1", "stick x 0.00 1"}},
         {SDL_CONTROLLER_AXIS_LEFTY, -32768, {"stick y -1.00 1", "stick y 0.00 1"}},
         {SDL_CONTROLLER_AXIS_LEFTY, 16384, {"stick y 0.50 1", "stick y 0.00 1"}},
-        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
-        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},
+        {SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
     };
     for (const Push& push : pushes) {
-        SCOPED_TRACE(std::string(SDL_GameControllerGetStringForAxis(push.axis)) + " " + std::to_string(push.value));
+        SCOPED_TRACE(std::string(SDL_GameControllerGetStringForAxis(push.axis)) + " " +
+                     std::to_string(push.value));
         pad.Axis(push.axis, push.value);
         Said said = fixture.Pump();
         pad.Axis(push.axis, 0);
@@ -287,7 +311,8 @@ template <typename Change>
 bool Changed(Change change) {
     const int before = queued;
     change();
-    for (int i = 0; i < 500 && queued == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && queued == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return queued != before;
 }
 
@@ -319,9 +344,10 @@ void PlayByControllers(bool hold) {
     auto* host = new bax::SdlFrontEnd(settings, Variables());
     pc98::AttachHost(host->Core());
     SDL_AddEventWatch(CountControllerEvents, nullptr);
-    if (hold) std::atexit([] {
-        if (!answered) std::_Exit(4);
-    });
+    if (hold)
+        std::atexit([] {
+            if (!answered) std::_Exit(4);
+        });
 
     // A run that the controllers failed to end must not hang the tests.
     std::thread([] {
@@ -331,7 +357,8 @@ void PlayByControllers(bool hold) {
     std::thread([hold] {
         // The host takes up controllers once its window shows a frame (and
         // says so before it has done).
-        while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         {
             VirtualController first("first");
@@ -340,16 +367,16 @@ void PlayByControllers(bool hold) {
             for (auto button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_BACK,
                                 SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_START})
                 Press(first, button);
-            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 3 4 5
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // 1 3 4 5
             Press(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 2 4 5
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // 1 2 4 5
         }
         VirtualController second("second");
         WaitUntilOpened(second);
         Push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 5
+        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // 1 2 3 5
         Push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 4: open
+        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // 1 2 3 4: open
         if (hold) {
             // The opened lock, held: a second later, a button lets it go. A
             // press that comes before the lock is held is no answer, so the

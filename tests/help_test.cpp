@@ -34,8 +34,9 @@ TEST(Help, SpeaksOfEachSystemInItsOwnWords) {
     };
     const Case cases[] = {
         {kLinux,
-         {"Usage: bax [COMBINATION]\n", "\n       bax --help | --version\n", "\"bax\" sets the lock at random",
-          "\"bax 1234\" is practice", "\nMore is told in the manual page, bax(6).\n"},
+         {"Usage: bax [COMBINATION]\n", "\n       bax --help | --version\n",
+          "\"bax\" sets the lock at random", "\"bax 1234\" is practice",
+          "\nMore is told in the manual page, bax(6).\n"},
          {"bax.exe", "README"}},
         {kWindows,
          {"Usage: bax.exe [COMBINATION]\n", "\n       bax.exe --help | --version\n",
@@ -56,14 +57,13 @@ TEST(Help, SpeaksOfEachSystemInItsOwnWords) {
 
 TEST(Help, SaysTheGoalAndWhatTheClickMeans) {
     const std::string help = Flowing(kLinux);
-    for (const char* words : {
-             "Find the lock's hidden four-digit combination.",
-             "After a turn, a click means that the dial you turned now stands as many steps from its digit of "
-             "the combination as some other dial stands from its own, both counted upwards (9 turns up to 0).",
-             "the machine plays no click",
-         }) {
-        EXPECT_NE(help.find(words), std::string::npos) << words;
-    }
+    const char* const said[] = {
+        "Find the lock's hidden four-digit combination.",
+        "After a turn, a click means that the dial you turned now stands as many steps from its digit of "
+        "the combination as some other dial stands from its own, both counted upwards (9 turns up to 0).",
+        "the machine plays no click",
+    };
+    for (const char* words : said) EXPECT_NE(help.find(words), std::string::npos) << words;
     // Playing comes first; practice after it.
     EXPECT_LT(help.find("\"bax\" sets the lock at random"), help.find("\"bax 1234\" is practice"));
 }
@@ -73,10 +73,11 @@ TEST(Help, SaysTheGoalAndWhatTheClickMeans) {
 TEST(Help, TheClicksExampleIsTheGames) {
     const std::string help = Flowing(kLinux);
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(help, found,
-                                  std::regex("the combination is (\\d) (\\d) (\\d) (\\d) and the dials show "
-                                             "(\\d) (\\d) (\\d) (\\d): they stand (\\d), (\\d), (\\d) and (\\d) "
-                                             "steps above their digits")));
+    ASSERT_TRUE(
+        std::regex_search(help, found,
+                          std::regex("the combination is (\\d) (\\d) (\\d) (\\d) and the dials show "
+                                     "(\\d) (\\d) (\\d) (\\d): they stand (\\d), (\\d), (\\d) and (\\d) "
+                                     "steps above their digits")));
     int combination[4], dials[4];
     for (int i = 0; i < 4; ++i) {
         combination[i] = std::stoi(found[1 + i]);
@@ -116,7 +117,7 @@ TEST(Help, PointsToTheMarkAndTheClicksSign) {
     ASSERT_NE(at, std::string::npos);
     const std::string pointer = help.substr(at, help.find(". ", at) - at);
     for (const auto& [line, flag] : {std::pair{"show_selected = 1", &bax::Settings::showSelected},
-                                    std::pair{"show_click = 1", &bax::Settings::showClick}}) {
+                                     std::pair{"show_click = 1", &bax::Settings::showClick}}) {
         SCOPED_TRACE(line);
         EXPECT_NE(pointer.find(line), std::string::npos) << pointer;
         std::vector<std::string> warnings;

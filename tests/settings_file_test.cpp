@@ -40,7 +40,8 @@ TEST(SettingsFileOnDisk, ABaxConfTxtIsNotReadButSaysWhatToDo) {
         {"bax.conf alone", true, Txt::None, 3, nullptr},
         {"bax.conf.txt alone", false, Txt::File, 2,
          " is not read: rename it bax.conf, without .txt (Notepad adds it unless the type is \"All files\")"},
-        {"both", true, Txt::File, 3, " is not read, only bax.conf beside it: move its settings into bax.conf and remove it"},
+        {"both", true, Txt::File, 3,
+         " is not read, only bax.conf beside it: move its settings into bax.conf and remove it"},
         {"a folder called bax.conf.txt", false, Txt::Folder, 2, nullptr},
     };
     for (const Case& c : cases) {
@@ -48,7 +49,8 @@ TEST(SettingsFileOnDisk, ABaxConfTxtIsNotReadButSaysWhatToDo) {
         TempFolder folder;
         const std::string path = bax::sys::PathIn(Utf8(folder.path()), "bax.conf");
         if (c.conf) std::ofstream(bax::sys::FilePath(path), std::ios::binary) << "scale = 3\n";
-        if (c.txt == Txt::File) std::ofstream(bax::sys::FilePath(path + ".txt"), std::ios::binary) << "scale = 5\n";
+        if (c.txt == Txt::File)
+            std::ofstream(bax::sys::FilePath(path + ".txt"), std::ios::binary) << "scale = 5\n";
         if (c.txt == Txt::Folder) fs::create_directory(bax::sys::FilePath(path + ".txt"));
 
         std::vector<std::string> warnings;
@@ -75,7 +77,8 @@ TEST(SettingsFileOnDisk, AFileSavedAsUtf16GivesItsSettings) {
         std::ofstream(bax::sys::FilePath(path), std::ios::binary) << bytes;
 
         std::vector<std::string> warnings;
-        const bax::Settings settings = bax::ReadSettings(kNoVariables, bax::LoadSettingsFile(path, warnings), warnings);
+        const bax::Settings settings =
+            bax::ReadSettings(kNoVariables, bax::LoadSettingsFile(path, warnings), warnings);
         EXPECT_EQ(settings.scale, 4);
         EXPECT_TRUE(settings.showSelected);
         EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);

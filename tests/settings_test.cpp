@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -50,10 +50,9 @@ TEST(Settings, Scale) {
         bool warned;
     };
     const Case cases[] = {
-        {"1", 1, false},   {"2", 2, false},  {"5", 5, false},  {"8", 8, false},
-        {" 3 ", 3, false}, {"", 2, false},   {"0", 2, true},   {"9", 2, true},
-        {"-1", 2, true},   {"3x", 2, true},  {"2.5", 2, true}, {"big", 2, true},
-        {"+4", 2, true},   {"99999999999", 2, true},
+        {"1", 1, false},  {"2", 2, false},  {"5", 5, false}, {"8", 8, false},          {" 3 ", 3, false},
+        {"", 2, false},   {"0", 2, true},   {"9", 2, true},  {"-1", 2, true},          {"3x", 2, true},
+        {"2.5", 2, true}, {"big", 2, true}, {"+4", 2, true}, {"99999999999", 2, true},
     };
     for (const Case& c : cases) {
         const Result r = Read({{"BAX_SCALE", c.value}});
@@ -72,8 +71,8 @@ TEST(Settings, Switches) {
         bool warned;
     };
     const Case cases[] = {
-        {"1", true, false}, {"0", false, false}, {"", false, false}, {" 1", true, false},
-        {"yes", false, true}, {"2", false, true}, {"10", false, true},
+        {"1", true, false},   {"0", false, false}, {"", false, false},  {" 1", true, false},
+        {"yes", false, true}, {"2", false, true},  {"10", false, true},
     };
     for (const char* name : {"BAX_FULLSCREEN", "BAX_FAST"}) {
         for (const Case& c : cases) {
@@ -126,7 +125,12 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
         const char* warning;  // what the one warning says after "<file>:3: ", or null
     };
     const bax::Settings defaults;
-    const auto scale = [](int n) { return With([n](bax::Settings& s) { s.scale = n; s.scaleAsked = true; }); };
+    const auto scale = [](int n) {
+        return With([n](bax::Settings& s) {
+            s.scale = n;
+            s.scaleAsked = true;
+        });
+    };
     const Case cases[] = {
         // What a setting may look like.
         {"scale = 3", scale(3), nullptr},
@@ -171,7 +175,8 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
          "no setting is called \"Show_Click\" (names are in lower case: show_click); ignoring the line"},
         {"trace = /tmp/t", defaults, "no setting is called \"trace\"; ignoring the line"},
         {"scale\x1b[2J = 3", defaults, "no setting is called \"scale\\x1B[2J\"; ignoring the line"},
-        {"a\"b\\c\x7f\x1f~ = 3", defaults, "no setting is called \"a\\x22b\\x5Cc\\x7F\\x1F~\"; ignoring the line"},
+        {"a\"b\\c\x7f\x1f~ = 3", defaults,
+         "no setting is called \"a\\x22b\\x5Cc\\x7F\\x1F~\"; ignoring the line"},
         {"bax_scale = 3", defaults,
          "no setting is called \"bax_scale\" (in the file it is scale); ignoring the line"},
     };
@@ -230,15 +235,31 @@ TEST(SettingsFile, TheEnvironmentWinsOverTheFile) {
     };
     const Case cases[] = {
         {"the file alone", "scale = 3\nhold = 1\n", {}, 3, true, {}},
-        {"the environment over the file", "scale = 3\nhold = 1\n",
-         {{"BAX_SCALE", "5"}, {"BAX_HOLD", "0"}}, 5, false, {}},
+        {"the environment over the file",
+         "scale = 3\nhold = 1\n",
+         {{"BAX_SCALE", "5"}, {"BAX_HOLD", "0"}},
+         5,
+         false,
+         {}},
         {"an empty variable leaves the file's value", "scale = 3\n", {{"BAX_SCALE", ""}}, 3, false, {}},
-        {"a bad variable leaves the file's value", "scale = 3\n", {{"BAX_SCALE", "x"}}, 3, false,
+        {"a bad variable leaves the file's value",
+         "scale = 3\n",
+         {{"BAX_SCALE", "x"}},
+         3,
+         false,
          {"bax: BAX_SCALE=\"x\" is not a whole number from 1 to 8; using 3"}},
-        {"a good variable over a bad line", "scale = 30\n", {{"BAX_SCALE", "4"}}, 4, false,
+        {"a good variable over a bad line",
+         "scale = 30\n",
+         {{"BAX_SCALE", "4"}},
+         4,
+         false,
          {"bax: " + kPath + ":1: \"scale = 30\" is not a whole number from 1 to 8; using 2"}},
         {"a variable without the file's setting", "", {{"BAX_HOLD", "1"}}, 2, true, {}},
-        {"a bad variable leaves the file's switch", "hold = 1\n", {{"BAX_HOLD", "yes"}}, 2, true,
+        {"a bad variable leaves the file's switch",
+         "hold = 1\n",
+         {{"BAX_HOLD", "yes"}},
+         2,
+         true,
          {"bax: BAX_HOLD=\"yes\" is neither 0 nor 1; using 1"}},
     };
     for (const Case& c : cases) {
@@ -330,7 +351,8 @@ TEST(SettingsFile, ReadFromDisk) {
         EXPECT_FALSE(bax::LoadSettingsFile((folder / "loop-a.conf").string(), said));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "bax: cannot read the settings file " + (folder / "loop-a.conf").string() + " (" +
-                               std::make_error_code(std::errc::too_many_symbolic_link_levels).message() + ")");
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                               ")");
     }
     EXPECT_EQ(warnings[0], "bax: the settings file " + (folder / "folder.conf").string() +
                                " is not a file; not reading it");

@@ -38,7 +38,7 @@ std::vector<std::string> Texts(const FakeFrontEnd& front) {
 
 TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
     FakeFrontEnd front(Speaking());
-    const Key keys[] = {Key::kLeft, Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+    const Key keys[] = {Key::kLeft, Key::kDown,  Key::kRight, Key::kDown, Key::kRight,
                         Key::kDown, Key::kRight, Key::kRight, Key::kDown};
     double at = 1.0;
     for (Key key : keys) front.KeyAt(at += 0.5, key);
@@ -146,6 +146,23 @@ TEST(SpokenDials, NothingIsSaidUnlessAsked) {
     EXPECT_TRUE(front.said.empty());
 }
 
+// Speak the dials turned off while the game runs (the page's Options, the
+// core options): what is still being said stops at once, and nothing more
+// is said; turned on again, the next key is heard.
+TEST(SpokenDials, TurnedOffWhatIsSaidStopsAtOnce) {
+    FakeFrontEnd front(Speaking());
+    front.At(1.0, [](bax::HostCore& core) { core.ChangeSettings(Speaking(false)); });
+    front.KeyAt(1.5, Key::kDown);
+    front.At(2.0, [](bax::HostCore& core) { core.ChangeSettings(Speaking(true)); });
+    front.KeyAt(2.5, Key::kDown);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    ASSERT_GE(front.said.size(), 2u);
+    EXPECT_EQ(front.said[0].text, "Dials 2 3 4 5, dial 1 picked");
+    EXPECT_EQ(front.said[1].text, "");
+    EXPECT_NEAR(front.said[1].time, 1.0, 0.02);
+    EXPECT_EQ(Texts(front), (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "0"}));
+}
+
 TEST(SpokenDials, PhrasesFillInTheDials) {
     bax::DialsView view;
     view.selected = 3;
@@ -153,13 +170,14 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     EXPECT_EQ(bax::Phrase(bax::kEnglish.dials, view), "Dials 9 0 7 1, dial 3 picked");
     EXPECT_EQ(bax::Phrase(bax::kEnglish.picked, view), "Dial 3, 7");
     EXPECT_EQ(bax::Phrase(bax::kEnglish.turned, view), "7");
-    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial") << "what is no name stays out, an unclosed brace stays";
+    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial")
+        << "what is no name stays out, an unclosed brace stays";
 }
 
 TEST(RunSummary, TheTurnsAndTheTimeFromTheFirstKeyWhenTheLockOpens) {
     FakeFrontEnd front(Speaking(false));
-    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight,
-                        Key::kRight, Key::kDown, Key::kRight, Key::kUp, Key::kDown, Key::kDown};
+    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight, Key::kRight,
+                        Key::kDown, Key::kRight, Key::kUp,   Key::kDown, Key::kDown};
     double at = 2.0;
     for (Key key : keys) front.KeyAt(at += 0.25, key);
     EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
@@ -173,7 +191,8 @@ TEST(RunSummary, EachClickIsToldAsItBegins) {
     FakeFrontEnd front(settings);
     EXPECT_THROW(RunProgram({}), OutOfKeys);
     EXPECT_EQ(front.clicks.size(), 8u);
-    for (std::size_t i = 1; i < front.clicks.size(); ++i) EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
+    for (std::size_t i = 1; i < front.clicks.size(); ++i)
+        EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The host's system on Linux: the folders the desktop names and a hang-up
-// of the terminal; and the machine's full-width forms held against the C
+// The host's system on Linux: the folders the desktop names, a hang-up of
+// the terminal and an X server's socket; and the machine's full-width forms held against the C
 // library's own JIS tables, which only this side has.
 
 #include "host/desktop/screenshot.h"
@@ -18,12 +18,15 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,35 +54,73 @@ TEST(PicturesFolder, FirstExistingOfTheDesktopsChoices) {
     };
     const Case cases[] = {
         {"the variable", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}}, nullptr, nullptr, h + "/shots"},
-        {"the variable before the file", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}},
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, h + "/shots"},
-        {"a variable naming no folder", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/none"}}, nullptr,
-         nullptr, h + "/Pictures"},
-        {"a relative variable", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "shots"}}, nullptr, nullptr,
+        {"the variable before the file",
+         {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr,
+         h + "/shots"},
+        {"a variable naming no folder",
+         {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/none"}},
+         nullptr,
+         nullptr,
          h + "/Pictures"},
-        {"the desktop's file", {{"HOME", "@H"}},
+        {"a relative variable",
+         {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "shots"}},
+         nullptr,
+         nullptr,
+         h + "/Pictures"},
+        {"the desktop's file",
+         {{"HOME", "@H"}},
          "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         nullptr, h + "/Bilder"},
-        {"an absolute path in the file", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"@H/shots\"\n", nullptr,
+         nullptr,
+         h + "/Bilder"},
+        {"an absolute path in the file",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"@H/shots\"\n",
+         nullptr,
          h + "/shots"},
-        {"a blank and an escape in the file", {{"HOME", "@H"}},
-         "  XDG_PICTURES_DIR=\"$HOME/My\\ Pictures\"\n", nullptr, h + "/My Pictures"},
-        {"the last line of the file", {{"HOME", "@H"}},
-         "XDG_PICTURES_DIR=\"$HOME/shots\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, h + "/Bilder"},
-        {"the file in XDG_CONFIG_HOME", {{"HOME", "@H"}, {"XDG_CONFIG_HOME", "@H/config"}},
-         "XDG_PICTURES_DIR=\"$HOME/shots\"\n", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", h + "/Bilder"},
-        {"a file naming no folder", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME/none\"\n", nullptr,
+        {"a blank and an escape in the file",
+         {{"HOME", "@H"}},
+         "  XDG_PICTURES_DIR=\"$HOME/My\\ Pictures\"\n",
+         nullptr,
+         h + "/My Pictures"},
+        {"the last line of the file",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/shots\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr,
+         h + "/Bilder"},
+        {"the file in XDG_CONFIG_HOME",
+         {{"HOME", "@H"}, {"XDG_CONFIG_HOME", "@H/config"}},
+         "XDG_PICTURES_DIR=\"$HOME/shots\"\n",
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         h + "/Bilder"},
+        {"a file naming no folder",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/none\"\n",
+         nullptr,
          h + "/Pictures"},
-        {"a file with a relative path", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"Bilder\"\n", nullptr,
+        {"a file with a relative path",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"Bilder\"\n",
+         nullptr,
          h + "/Pictures"},
-        {"a tab before the name", {{"HOME", "@H"}}, "\tXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr,
+        {"a tab before the name",
+         {{"HOME", "@H"}},
+         "\tXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr,
          h + "/Bilder"},
         {"the home itself", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME\"\n", nullptr, h},
-        {"a last line left open after a backslash", {{"HOME", "@H"}},
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\", nullptr, h + "/Bilder"},
-        {"a last line whose closing quote is escaped", {{"HOME", "@H"}},
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\\"\n", nullptr, h + "/Bilder"},
+        {"a last line left open after a backslash",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\",
+         nullptr,
+         h + "/Bilder"},
+        {"a last line whose closing quote is escaped",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\\"\n",
+         nullptr,
+         h + "/Bilder"},
         {"~/Pictures", {{"HOME", "@H"}}, nullptr, nullptr, h + "/Pictures"},
         {"no home", {}, nullptr, nullptr, "."},
         {"a home without Pictures", {{"HOME", "@H/shots"}}, nullptr, nullptr, "."},
@@ -114,11 +155,14 @@ TEST(SettingsFolder, InTheConfigHome) {
     };
     const Case cases[] = {
         {"~/.config", {{"HOME", "/home/player"}}, "/home/player/.config/bax"},
-        {"XDG_CONFIG_HOME", {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "/srv/config"}},
+        {"XDG_CONFIG_HOME",
+         {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "/srv/config"}},
          "/srv/config/bax"},
-        {"a relative XDG_CONFIG_HOME", {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "config"}},
+        {"a relative XDG_CONFIG_HOME",
+         {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "config"}},
          "/home/player/.config/bax"},
-        {"an empty XDG_CONFIG_HOME", {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", ""}},
+        {"an empty XDG_CONFIG_HOME",
+         {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", ""}},
          "/home/player/.config/bax"},
         {"XDG_CONFIG_HOME without a home", {{"XDG_CONFIG_HOME", "/srv/config"}}, "/srv/config/bax"},
         {"no home", {}, ""},
@@ -244,14 +288,10 @@ TEST(VideoDrivers, WaylandOnlyWhereItCanBeReached) {
         const char* wayland;
         const char* drivers;
     } cases[] = {
-        {"/run/user/1000", nullptr, nullptr},
-        {"/run/user/1000", "wayland-0", nullptr},
-        {nullptr, "/run/wayland-1", nullptr},
-        {"", "/tmp/w", nullptr},
-        {nullptr, nullptr, "x11,kmsdrm,offscreen"},
-        {"", nullptr, "x11,kmsdrm,offscreen"},
-        {nullptr, "wayland-0", "x11,kmsdrm,offscreen"},
-        {nullptr, "", "x11,kmsdrm,offscreen"},
+        {"/run/user/1000", nullptr, nullptr},           {"/run/user/1000", "wayland-0", nullptr},
+        {nullptr, "/run/wayland-1", nullptr},           {"", "/tmp/w", nullptr},
+        {nullptr, nullptr, "x11,kmsdrm,offscreen"},     {"", nullptr, "x11,kmsdrm,offscreen"},
+        {nullptr, "wayland-0", "x11,kmsdrm,offscreen"}, {nullptr, "", "x11,kmsdrm,offscreen"},
     };
     for (const auto& c : cases) {
         const Environment environment{{"XDG_RUNTIME_DIR", c.runtime}, {"WAYLAND_DISPLAY", c.wayland}};
@@ -260,6 +300,75 @@ TEST(VideoDrivers, WaylandOnlyWhereItCanBeReached) {
                   c.drivers == nullptr ? "(SDL's choice)" : std::string(c.drivers))
             << (c.runtime ? c.runtime : "unset") << ", " << (c.wayland ? c.wayland : "unset");
     }
+}
+
+// An X server of the test's own: a socket taking connections in the
+// abstract namespace, where X servers listen, at a number nothing else has.
+class ListeningDisplay {
+public:
+    ListeningDisplay() {
+        for (number_ = 7000 + static_cast<unsigned>(getpid() % 20000); number_ < 29000; ++number_) {
+            socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number_);
+            std::memcpy(address.sun_path, path.data(), path.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+            if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                listen(socket_, 4) == 0)
+                return;
+            close(socket_);
+            socket_ = -1;
+        }
+    }
+    ListeningDisplay(const ListeningDisplay&) = delete;
+    ListeningDisplay& operator=(const ListeningDisplay&) = delete;
+    ~ListeningDisplay() {
+        if (socket_ >= 0) close(socket_);
+    }
+    bool Listening() const { return socket_ >= 0; }
+    std::string Number() const { return std::to_string(number_); }
+    void StopListening() {
+        close(socket_);
+        socket_ = -1;
+    }
+
+private:
+    unsigned number_ = 0;
+    int socket_ = -1;
+};
+
+TEST(LookForXServer, ThisMachinesSocketsAreLookedAtAndNoOthers) {
+    using bax::sys::XServer;
+    ListeningDisplay display;
+    ASSERT_TRUE(display.Listening());
+    const std::string n = display.Number();
+    const struct {
+        std::string value;
+        XServer server;
+    } cases[] = {
+        {":" + n, XServer::kListening},
+        {":" + n + ".0", XServer::kListening},
+        {"unix:" + n, XServer::kListening},
+        {"unix/:" + n + ".1", XServer::kListening},
+        {"unix/unix:" + n, XServer::kListening},
+        // Another machine's, or through TCP: not for a look at a socket.
+        {"elsewhere:" + n, XServer::kUnknown},
+        {"localhost:" + n + ".0", XServer::kUnknown},
+        {"tcp/:" + n, XServer::kUnknown},
+        // Names of no display.
+        {"", XServer::kUnknown},
+        {n, XServer::kUnknown},
+        {":", XServer::kUnknown},
+        {":x", XServer::kUnknown},
+        {":" + n + "x", XServer::kUnknown},
+        {":99999999999999999999", XServer::kUnknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bax::sys::LookForXServer(c.value.c_str()), c.server) << c.value;
+    EXPECT_EQ(bax::sys::LookForXServer(nullptr), XServer::kUnknown);
+    display.StopListening();
+    EXPECT_EQ(bax::sys::LookForXServer((":" + n).c_str()), XServer::kNone);
+    EXPECT_EQ(bax::sys::LookForXServer(("unix:" + n + ".0").c_str()), XServer::kNone);
 }
 
 // Without a file to hold it in (no descriptor left for one), stderr is
@@ -324,12 +433,11 @@ TEST(Screenshot, AFullDiskLeavesNoHalfWrittenPicture) {
     rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
+    const std::string line = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_FALSE(shot.saved);
-    EXPECT_EQ(shot.line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
-                             std::strerror(EFBIG) + ")");
+    EXPECT_EQ(line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
+                        std::strerror(EFBIG) + ")");
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -354,7 +462,9 @@ std::string Convert(const char* from, const char* to, std::string_view text) {
 // UTF-8 locale's transliteration; C.UTF-8 is always there.
 class Utf8Locale {
 public:
-    Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
+    Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) {
+        ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    }
     ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
     bool ok = false;
 
@@ -369,7 +479,7 @@ TEST(Text, FullWidthFormsAreTheJisCharactersOfTheSameName) {
     // hyphen, the curly quotes, the yen sign and the overline (its 0x5C and
     // 0x7E), and the sound marks standing alone.
     const std::map<int, std::string> own = {
-        {' ', "\x81\x40"}, {'-', "\x81\x7c"}, {'"', "\x81\x68"}, {'\'', "\x81\x66"},
+        {' ', "\x81\x40"},  {'-', "\x81\x7c"}, {'"', "\x81\x68"},  {'\'', "\x81\x66"},
         {'\\', "\x81\x8f"}, {'~', "\x81\x50"}, {0xDE, "\x81\x4a"}, {0xDF, "\x81\x4b"},
     };
     for (int code = 0; code <= 0xFF; ++code) {
@@ -380,11 +490,13 @@ TEST(Text, FullWidthFormsAreTheJisCharactersOfTheSameName) {
         } else if (code >= 0x21 && code <= 0x7E) {
             // ASCII's full-width forms stand in Unicode in ASCII's order from U+FF01.
             const char16_t wide = static_cast<char16_t>(0xFF01 + code - 0x21);
-            expected = Convert("UTF-16LE", "SHIFT_JIS", std::string_view(reinterpret_cast<const char*>(&wide), 2));
+            expected =
+                Convert("UTF-16LE", "SHIFT_JIS", std::string_view(reinterpret_cast<const char*>(&wide), 2));
         } else if (code >= 0xA1 && code <= 0xDF) {
             // JIS's full-width katakana of the same name, as the converter to
             // ISO-2022-JP, which has no half-width ones, spells them.
-            expected = Convert("ISO-2022-JP", "SHIFT_JIS", Convert("SHIFT_JIS", "ISO-2022-JP//TRANSLIT", {&byte, 1}));
+            expected = Convert("ISO-2022-JP", "SHIFT_JIS",
+                               Convert("SHIFT_JIS", "ISO-2022-JP//TRANSLIT", {&byte, 1}));
         }
         ASSERT_FALSE(expected.empty()) << std::hex << code;
         // The byte alone, the text's last: nothing after it may be read.

@@ -37,9 +37,9 @@ inline constexpr double kNever = std::numeric_limits<double>::infinity();
 struct Frame {
     std::span<const std::uint32_t> screen;  // the machine's own dots (what F12 saves)
     std::span<const std::uint32_t> shown;   // what the player sees: `screen`, or it with marks
-    bool screenChanged = false;  // since the frame shown before
+    bool screenChanged = false;             // since the frame shown before
     bool marksChanged = false;
-    bool marked = false;         // `shown` holds marks
+    bool marked = false;  // `shown` holds marks
 };
 
 // Whether something plays the beeper's samples, or the core must let the
@@ -56,15 +56,26 @@ struct RunSummary {
     double seconds = 0;  // from the first key the game read to the turn that opened the lock
 };
 
+// A controller's buttons as the core tells them apart; each front end maps
+// its own buttons to these. The d-pad's are directions; the repeat button
+// (Y on a controller laid out as most are, the top one of the four) asks for
+// the four dials again, as the space bar does; every button but the d-pad's
+// is a press.
+enum class PadButton : std::uint8_t { kUp, kDown, kLeft, kRight, kRepeat, kOther };
+
 // The controls the machine never had, as a front end hands them over: the
 // directions a controller or a finger holds and lets go (each holder known
 // by a number of its own), and the presses that give the game nothing.
 class Controls {
 public:
-    // A mouse button, a tap, a controller's button that is no direction:
-    // nothing for the game, but the player's answer to the opened lock.
+    // A mouse button, a tap: nothing for the game, but the player's answer
+    // to the opened lock.
     virtual void Press() = 0;
+    // A direction held or let go that is no controller's button (an
+    // on-screen key, a frontend's cursor key).
     virtual void Button(HeldKeys::Holder holder, Direction direction, bool down) = 0;
+    // A controller's button went down or up.
+    virtual void Pad(HeldKeys::Holder holder, PadButton button, bool down) = 0;
     virtual void Stick(HeldKeys::Holder holder, StickAxis axis, double value) = 0;
     // The holder has gone (unplugged, a touch cancelled): all it held is let go.
     virtual void Forget(HeldKeys::Holder holder) = 0;
@@ -154,6 +165,7 @@ public:
     HostKey Key(const KeyPress& press, bool repeat);
     void Press() override;
     void Button(HeldKeys::Holder holder, Direction direction, bool down) override;
+    void Pad(HeldKeys::Holder holder, PadButton button, bool down) override;
     void Stick(HeldKeys::Holder holder, StickAxis axis, double value) override;
     void Forget(HeldKeys::Holder holder) override;
     // The window closed, or the system asks the run to end: the run ends as
@@ -164,7 +176,10 @@ public:
     // The front end lost its picture (a window exposed, a device reset):
     // the frame is shown again at the next chance.
     void Redraw() { redraw_ = true; }
-    // The settings changed while the game runs (the page's options).
+    // The settings changed while the game runs (the page's options, a
+    // libretro frontend's): the assists, the hold, the voice, the volume and
+    // the pace take effect at once. The window's scale and full screen are
+    // the front end's own, which it reads itself.
     void ChangeSettings(const Settings& settings);
 
     // Fills a sound device's buffer with the beeper's next samples, at the

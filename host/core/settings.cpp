@@ -15,11 +15,17 @@ const SettingInfo kSettings[] = {
     {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale, "the window's scale of the 640 x 400 screen"},
     {"fullscreen", nullptr, &Settings::fullScreen, 0, 1, "start in full screen"},
     {"fast", nullptr, &Settings::fast, 0, 1, "leave out the machine's pace"},
-    {"show_click", nullptr, &Settings::showClick, 0, 1, "a sign beside the lock while the beeper sounds"},
-    {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial"},
-    {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button"},
-    {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent"},
-    {"speak", nullptr, &Settings::speak, 0, 1, "speak the dials, for a player who cannot see"},
+    {"show_click", nullptr, &Settings::showClick, 0, 1, "a sign beside the lock while the beeper sounds",
+     "See the click", "A sign lights up beside the lock while the beeper sounds."},
+    {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial",
+     "Show the selected dial", "A mark stands under the digit of the dial that is picked."},
+    {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button",
+     "Hold the opened lock", "The opened lock stays until a key, a click, a tap or a controller's button."},
+    {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent", "Volume",
+     "The beeper's loudness in percent: 100 as the machine sounded, 0 silent."},
+    {"speak", nullptr, &Settings::speak, 0, 1, "speak the dials, for a player who cannot see",
+     "Speak the dials",
+     "Each dial picked and each digit turned to is said, for a player who cannot see the screen."},
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -73,9 +79,9 @@ void Apply(const SettingInfo& entry, std::string_view text, const std::string& w
             settings.*entry.number = *value;
             if (entry.number == &Settings::scale) settings.scaleAsked = true;
         } else {
-            warnings.push_back("bax: " + what + " is not a whole number from " +
-                               std::to_string(entry.low) + " to " + std::to_string(entry.high) +
-                               "; using " + std::to_string(settings.*entry.number));
+            warnings.push_back("bax: " + what + " is not a whole number from " + std::to_string(entry.low) +
+                               " to " + std::to_string(entry.high) + "; using " +
+                               std::to_string(settings.*entry.number));
         }
     } else if (usable && (text == "0" || text == "1")) {
         settings.*entry.flag = *value == 1;
@@ -126,8 +132,8 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
             if (name == candidate.name) entry = &candidate;
         }
         if (entry == nullptr) {
-            warnings.push_back("bax: " + where + "no setting is called " + Quoted(name) +
-                               Hint(name) + "; ignoring the line");
+            warnings.push_back("bax: " + where + "no setting is called " + Quoted(name) + Hint(name) +
+                               "; ignoring the line");
             continue;
         }
         Apply(*entry, Trimmed(line.substr(equals + 1)), where + Quoted(line), settings, warnings);
@@ -152,7 +158,8 @@ std::string SettingsHelp() {
         const std::string range = setting.flag != nullptr
                                       ? std::string("0/1")
                                       : std::to_string(setting.low) + "-" + std::to_string(setting.high);
-        const int fallback = setting.flag != nullptr ? (defaults.*setting.flag ? 1 : 0) : defaults.*setting.number;
+        const int fallback =
+            setting.flag != nullptr ? (defaults.*setting.flag ? 1 : 0) : defaults.*setting.number;
         std::string line = "  " + std::string(setting.name);
         line.resize(17, ' ');
         line += range;
@@ -179,8 +186,10 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
     return settings;
 }
 
-Settings SettingsFromText(const std::string& source, const std::string& text, std::vector<std::string>& warnings) {
-    return ReadSettings([](const char*) -> const char* { return nullptr; }, SettingsFile{source, text}, warnings);
+Settings SettingsFromText(const std::string& source, const std::string& text,
+                          std::vector<std::string>& warnings) {
+    return ReadSettings([](const char*) -> const char* { return nullptr; }, SettingsFile{source, text},
+                        warnings);
 }
 
 }  // namespace bax

@@ -35,13 +35,19 @@ struct Settings {
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 8;
 
-// One setting as the file, the environment and the help know it.
+// One setting as the file, the environment, the help and the front ends'
+// menus know it.
 struct SettingInfo {
     const char* name;  // in the file; the variable is BAX_ and this in capitals
     int Settings::*number = nullptr;
     bool Settings::*flag = nullptr;
     int low = 0, high = 1;
     const char* help;  // what it does, in a few words
+    // A setting the player may change in a front end's own menu (the page's
+    // Options): its name there, and what it does in whole sentences. Null
+    // for the desktop window's own (its scale, full screen, the pace).
+    const char* label = nullptr;
+    const char* about = nullptr;
 };
 
 // Every setting, in the order the help lists them.
@@ -71,6 +77,7 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
 
 // The settings of "name = value" lines with no environment over them (the
 // page's options, the libretro core's), told in warnings as from `source`.
-Settings SettingsFromText(const std::string& source, const std::string& text, std::vector<std::string>& warnings);
+Settings SettingsFromText(const std::string& source, const std::string& text,
+                          std::vector<std::string>& warnings);
 
 }  // namespace bax

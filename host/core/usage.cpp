@@ -70,7 +70,8 @@ HostOption HostOptionOf(std::span<const std::string> arguments) {
 }
 
 std::string UsageText(const SystemWords& words, const std::string& settingsPath) {
-    const std::string file = settingsPath.empty() ? std::string(WholeText("none (no home folder)")) : settingsPath;
+    const std::string file =
+        settingsPath.empty() ? std::string(WholeText("none (no home folder)")) : settingsPath;
     // The names are read whole as well: compared where they stand, they
     // leave no piece of a word in the program file either.
     const std::pair<const char*, std::string> fills[] = {

@@ -34,7 +34,8 @@ int Print(const std::string& text) {
 void StartTrace(const bax::Lookup& environment) {
     const char* path = environment("BAX_TRACE");
     if (path == nullptr || *path == 0) return;
-    if (!bax::StartTraceFile(path)) std::fprintf(stderr, "bax: BAX_TRACE=\"%s\" cannot be written; no trace\n", path);
+    if (!bax::StartTraceFile(path))
+        std::fprintf(stderr, "bax: BAX_TRACE=\"%s\" cannot be written; no trace\n", path);
 }
 
 }  // namespace

@@ -22,15 +22,13 @@ std::string NameFor(int number) {
     return name;
 }
 
-Screenshot Refused(const std::string& folder, const std::string& why) {
-    Screenshot shot;
-    shot.line = "bax: cannot save a screenshot in " + folder + " (" + why + ")";
-    return shot;
+std::string Refused(const std::string& folder, const std::string& why) {
+    return "bax: cannot save a screenshot in " + folder + " (" + why + ")";
 }
 
 }  // namespace
 
-Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder) {
+std::string SaveScreenshot(const pc98::Screen& screen, const std::string& folder) {
     const std::string where = sys::AbsoluteFolder(folder);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
     pc98::Compose(screen, pixels);
@@ -52,19 +50,14 @@ Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder)
             sys::RemoveFile(path);
             return Refused(where, error);
         }
-        Screenshot shot;
-        shot.saved = true;
-        shot.path = path;
-        shot.line = "bax: screenshot saved as " + path;
-        return shot;
+        return "bax: screenshot saved as " + path;
     }
-    return Refused(where, "every name from " + NameFor(1) + " to " + NameFor(kLastNumber) +
-                              " is taken");
+    return Refused(where, "every name from " + NameFor(1) + " to " + NameFor(kLastNumber) + " is taken");
 }
 
 void TakeScreenshot(const Lookup& environment) {
-    const Screenshot shot = SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment));
-    std::fprintf(stderr, "%s\n", shot.line.c_str());
+    const std::string line = SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment));
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
 

@@ -3,9 +3,10 @@
 
 #include "host/desktop/screenshot.h"
 #include "host/desktop/sdl_keys.h"
-#include "host/system/system.h"
 #include "host/desktop/window_fit.h"
 #include "host/desktop/window_icon.h"
+#include "host/desktop/x_display.h"
+#include "host/system/system.h"
 #include "pc98/screen.h"
 
 #include <SDL.h>
@@ -90,7 +91,8 @@ void SdlFrontEnd::OpenVoice(const Settings& settings) {
     if (!settings.speak) return;
     std::string why;
     voice_ = sys::Speech::Open(why);
-    if (!voice_) std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
+    if (!voice_)
+        std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
 }
 
 void SdlFrontEnd::Say(std::string_view text) {
@@ -110,37 +112,56 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // The player's SDL_VIDEODRIVER first; else the system's choice.
     const char* asked = environment("SDL_VIDEODRIVER");
-    if (asked == nullptr) {
-        if (const char* drivers = sys::VideoDriversToTry(environment)) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
-    }
+    const char* drivers = asked != nullptr ? asked : sys::VideoDriversToTry(environment);
+    if (asked == nullptr && drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    // SDL's own order starts with X11 too.
+    const char* display = environment("DISPLAY");
+    const bool triesX =
+        display != nullptr && *display != 0 && (drivers == nullptr || DriverRequested(drivers, "x11"));
 
-    sys::HeldStderr held;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        held.Release();
-        sys::ReportFailure(std::string("bax: cannot start the video (") + SDL_GetError() + ")");
+    for (int tries = 1;; ++tries) {
+        sys::HeldStderr held;
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string error = started ? std::string() : SDL_GetError();
+        // Without a display SDL quietly opens an invisible one, and the game
+        // would wait for keys that can never come.
+        const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+        const bool invisible =
+            driver != nullptr && !DriverRequested(asked, driver) &&
+            (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+        const std::string said = held.Release();
+        if (started && !invisible) {
+            std::fputs(said.c_str(), stderr);
+            break;
+        }
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+        // The X display did not open: SDL says nothing of why, libxcb and
+        // the socket do; a failure that may pass is tried again a moment later.
+        std::string why = FirstLine(said);
+        if (triesX) {
+            const XDisplayFailure failure = JudgeXDisplayFailure(display, sys::LookForXServer(display), why);
+            if (failure.passing && tries < kDisplayTries) {
+                SDL_Delay(static_cast<Uint32>(DisplayRetryMilliseconds(tries)));
+                continue;
+            }
+            why = failure.why;
+            if (failure.passing) why += ", " + std::to_string(tries) + " times";
+        }
+        if (!started)
+            sys::ReportFailure("bax: cannot start the video (" + error + (why.empty() ? "" : ": " + why) +
+                               ")");
+        else if (why.empty())
+            sys::ReportFailure(
+                "bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
+                "can name another video driver)");
+        else
+            sys::ReportFailure("bax: no display could be opened (" + why + ")");
+        Release();
         std::exit(kNoDisplayStatus);
     }
     counterStart_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-
-    // Without a display SDL quietly opens an invisible one, and the game
-    // would wait for keys that can never come.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string said = held.Release();
-    for (const char* invisible : {"offscreen", "dummy"}) {
-        if (driver == nullptr || SDL_strcasecmp(driver, invisible) != 0 || DriverRequested(asked, invisible))
-            continue;
-        const std::string why = FirstLine(said);
-        if (why.empty()) {
-            sys::ReportFailure("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
-                               "can name another video driver)");
-        } else {
-            sys::ReportFailure("bax: no display could be opened (" + why + ")");
-        }
-        Release();
-        std::exit(kNoDisplayStatus);
-    }
-    std::fputs(said.c_str(), stderr);
 }
 
 void SdlFrontEnd::OpenWindow(const Settings& settings) {
@@ -149,8 +170,8 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
     // elsewhere, and the screen is drawn in its device pixels, whole and sharp.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               pc98::kWidth * scale, pc98::kHeight * scale, flags);
+    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc98::kWidth * scale,
+                               pc98::kHeight * scale, flags);
     if (window_ == nullptr) Fail("the window cannot be opened");
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -165,8 +186,8 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
 void SdlFrontEnd::MakeTexture() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     // The core's frames are 0xRRGGBB with nothing above: SDL's RGB888.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 pc98::kWidth, pc98::kHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc98::kWidth,
+                                 pc98::kHeight);
     if (texture_ == nullptr) Fail("the window cannot be drawn in");
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureStale_ = true;
@@ -262,8 +283,8 @@ void SdlFrontEnd::Sleep(double until, bool) {
 void SdlFrontEnd::DropWaitingPresses() {
     controllers_.Look();
     SDL_PumpEvents();
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN,
-                              SDL_CONTROLLERBUTTONDOWN})
+    for (const Uint32 type :
+         {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN, SDL_CONTROLLERBUTTONDOWN})
         SDL_FlushEvent(type);
 }
 
@@ -278,26 +299,16 @@ void SdlFrontEnd::HandleEvents() {
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            core_.CloseRequested();
-            break;
-        case SDL_KEYDOWN:
-            HandleKey(event);
-            break;
+        case SDL_QUIT: core_.CloseRequested(); break;
+        case SDL_KEYDOWN: HandleKey(event); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
-        case SDL_JOYBUTTONDOWN:
-            core_.Press();
-            break;
-        case SDL_WINDOWEVENT:
-            HandleWindowEvent(event);
-            break;
+        case SDL_JOYBUTTONDOWN: core_.Press(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(event); break;
         case SDL_AUDIODEVICEREMOVED:
             if (event.adevice.iscapture == 0) sound_.DeviceRemoved(event.adevice.which);
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            core_.Redraw();
-            break;
+        case SDL_RENDER_TARGETS_RESET: core_.Redraw(); break;
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: make it again and refill it.
             MakeTexture();
@@ -307,11 +318,8 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            controllers_.HandleEvent(event);
-            break;
-        default:
-            break;
+        case SDL_CONTROLLERAXISMOTION: controllers_.HandleEvent(event); break;
+        default: break;
     }
 }
 
@@ -334,11 +342,8 @@ void SdlFrontEnd::HandleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            core_.Redraw();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: core_.Redraw(); break;
+        default: break;
     }
 }
 
@@ -369,7 +374,8 @@ void SdlFrontEnd::Show(const Frame& frame) {
     SDL_RenderClear(renderer_);
     // In the window's device pixels, which a dense display has more of.
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+        SDL_GetWindowSize(window_, &width, &height);
     const Placement place = PlaceScreen(width, height);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     if (place.width > 0 && place.height > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &target);

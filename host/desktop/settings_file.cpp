@@ -34,8 +34,7 @@ void WarnOfTxt(const std::string& path, bool fileThere, std::vector<std::string>
 
 }  // namespace
 
-std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
-                                             std::vector<std::string>& warnings) {
+std::optional<SettingsFile> LoadSettingsFile(const std::string& path, std::vector<std::string>& warnings) {
     namespace fs = std::filesystem;
     const fs::path file = sys::FilePath(path);
     std::error_code error;

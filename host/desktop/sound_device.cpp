@@ -20,8 +20,8 @@ constexpr int kBufferFrames = 512;
 }  // namespace
 
 void SoundDevice::Pull(void* sound, Uint8* stream, int bytes) {
-    static_cast<SoundDevice*>(sound)->core_.RenderSound(
-        std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2));
+    static_cast<SoundDevice*>(sound)->core_.RenderSound(std::span<std::int16_t>(
+        reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2));
 }
 
 void SoundDevice::Open() {

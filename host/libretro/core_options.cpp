@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <deque>
+#include <iterator>
 #include <string_view>
 
 namespace bax {
@@ -21,10 +21,8 @@ struct SettingOption {
     const char* category;  // null for the top of the menu
 };
 constexpr SettingOption kSettingOptions[] = {
-    {"show_click", "See the click", "assists"},
-    {"show_selected", "Show the selected dial", "assists"},
-    {"hold", "Hold the opened lock", "assists"},
-    {"speak", "Speak the dials", "assists"},
+    {"show_click", "See the click", "assists"},  {"show_selected", "Show the selected dial", "assists"},
+    {"hold", "Hold the opened lock", "assists"}, {"speak", "Speak the dials", "assists"},
     {"volume", "Volume (%)", nullptr},
 };
 
@@ -55,7 +53,8 @@ struct Definitions {
             {"combination", "Combination",
              "The lock's combination: at random (the lock clicks), or four digits of your own "
              "(it keeps quiet), as \"bax 1234\" sets it on the desktop. It takes effect at the next run."},
-            {"assists", "Assists", "Help the machine never gave: what is heard made seen, and the opened lock held."},
+            {"assists", "Assists",
+             "Help the machine never gave: what is heard made seen, and the opened lock held."},
             {nullptr, nullptr, nullptr},
         };
         retro_core_option_v2_definition combination{};
@@ -74,7 +73,8 @@ struct Definitions {
             option.desc_categorized = kDigitLabels[digit];
             option.info = "The digit of this dial, from the left, when the combination is fixed.";
             option.category_key = "combination";
-            for (int value = 0; value <= 9; ++value) option.values[value] = {Keep(std::to_string(value)), nullptr};
+            for (int value = 0; value <= 9; ++value)
+                option.values[value] = {Keep(std::to_string(value)), nullptr};
             option.default_value = "0";
             options.push_back(option);
         }
@@ -94,8 +94,8 @@ struct Definitions {
             } else {
                 // A list of every value, which the frontend holds up to its limit.
                 int at = 0;
-                for (int value = setting->low; value <= setting->high && at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1;
-                     ++value)
+                for (int value = setting->low;
+                     value <= setting->high && at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1; ++value)
                     option.values[at++] = {Keep(std::to_string(value)), nullptr};
                 option.default_value = Keep(std::to_string(defaults.*setting->number));
             }
@@ -159,7 +159,8 @@ OptionValues ReadOptions(const OptionLookup& lookup) {
     for (const SettingOption& entry : kSettingOptions) {
         const SettingInfo* setting = SettingNamed(entry.name);
         if (setting == nullptr) continue;
-        values.settings += std::string(setting->name) + " = " + ValueOf(lookup, KeyOf(*setting).c_str()) + "\n";
+        values.settings +=
+            std::string(setting->name) + " = " + ValueOf(lookup, KeyOf(*setting).c_str()) + "\n";
     }
     if (ValueOf(lookup, kCombinationKey) == "fixed") {
         for (const char* key : kDigitKeys) values.commandLine += ValueOf(lookup, key);

@@ -4,13 +4,17 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -32,7 +36,7 @@ bool IsFolder(const std::string& path) {
 
 // $XDG_CONFIG_HOME when it is absolute, else ~/.config; empty without a home.
 std::string ConfigHome(const Lookup& lookup) {
-    const std::string config = Variable(lookup, "XDG_CONFIG_HOME");
+    std::string config = Variable(lookup, "XDG_CONFIG_HOME");
     if (config.starts_with('/')) return config;
     const std::string home = Variable(lookup, "HOME");
     return home.empty() ? std::string() : home + "/.config";
@@ -65,7 +69,7 @@ std::string FromUserDirs(const std::string& file, const std::string& home) {
         if (!closed) continue;
         if (value == "$HOME" || value.starts_with("$HOME/")) {
             if (home.empty()) continue;
-            value = home + value.substr(5);
+            value.replace(0, 5, home);
         } else if (!value.starts_with('/')) {
             continue;
         }
@@ -88,9 +92,7 @@ std::vector<std::string> StartProgram(int argc, char* argv[]) {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
-void ReportFailure(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
+void ReportFailure(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 void CatchEndRequests() {
     // Left alone when ignored, so that nohup keeps the game running.
@@ -130,9 +132,53 @@ std::string HeldStderr::Release() {
 const char* VideoDriversToTry(const Lookup& lookup) {
     const char* runtime = lookup("XDG_RUNTIME_DIR");
     const char* wayland = lookup("WAYLAND_DISPLAY");
-    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/'))
-        return nullptr;
+    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/')) return nullptr;
     return "x11,kmsdrm,offscreen";
+}
+
+namespace {
+
+// Whether a stream socket of this machine at `path` (in the abstract
+// namespace when it starts with a zero byte) takes a connection.
+bool SocketListens(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    // A queue too full for one more is a server there all the same.
+    const bool listens =
+        connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EAGAIN;
+    close(socket);
+    return listens;
+}
+
+}  // namespace
+
+XServer LookForXServer(const char* display) {
+    // [protocol/][host]:number[.screen], as libxcb reads it; this machine's
+    // sockets are those without a host, or with the host or protocol "unix".
+    if (display == nullptr) return XServer::kUnknown;
+    const std::string_view name = display;
+    const auto colon = name.rfind(':');
+    if (colon == std::string_view::npos) return XServer::kUnknown;
+    std::string_view host = name.substr(0, colon);
+    if (const auto slash = host.find('/'); slash != std::string_view::npos) {
+        if (host.substr(0, slash) != "unix") return XServer::kUnknown;
+        host.remove_prefix(slash + 1);
+    }
+    if (!host.empty() && host != "unix") return XServer::kUnknown;
+    const std::string_view rest = name.substr(colon + 1);
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (error != std::errc() || end == rest.data() || (end != rest.data() + rest.size() && *end != '.'))
+        return XServer::kUnknown;
+    // The X server listens in the abstract namespace and in /tmp/.X11-unix.
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    return SocketListens(std::string(1, '\0') + path) || SocketListens(path) ? XServer::kListening
+                                                                             : XServer::kNone;
 }
 
 // On a computer without a sound card ALSA prints a screenful of its own on
@@ -142,8 +188,7 @@ void QuietSoundLibraries() {
     if (alsa == nullptr) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(QuietAlsa);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsa);
     dlclose(alsa);
 }
 
@@ -180,13 +225,13 @@ void LineFile::Write(const char* text, std::size_t size) const {
 }
 
 std::string PicturesFolder(const Lookup& lookup) {
-    const std::string fromEnvironment = Variable(lookup, "XDG_PICTURES_DIR");
+    std::string fromEnvironment = Variable(lookup, "XDG_PICTURES_DIR");
     if (fromEnvironment.starts_with('/') && IsFolder(fromEnvironment)) return fromEnvironment;
 
     const std::string home = Variable(lookup, "HOME");
     const std::string config = ConfigHome(lookup);
     if (!config.empty()) {
-        const std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home);
+        std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home);
         if (IsFolder(fromFile)) return fromFile;
     }
     if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";

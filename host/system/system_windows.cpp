@@ -3,7 +3,9 @@
 #include "host/system/system.h"
 #include "host/system/system_windows.h"
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -29,8 +31,7 @@ std::atomic<bool> endRequested{false};
 
 // A standard handle that leads somewhere: a console, a file or a pipe.
 bool Leads(HANDLE handle) {
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
 bool IsFolder(const std::wstring& path) {
@@ -50,8 +51,8 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
 std::string ErrorText(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
     LocalFree(text);
     for (wchar_t& c : message)
@@ -67,9 +68,9 @@ bool ToConsole(std::FILE* stream, int number) {
     if (std::freopen("CONOUT$", "w", stream) != nullptr) return true;
     // Wine's C runtime reopens no stream that started without a handle:
     // there the console becomes the stream's descriptor directly.
-    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                       nullptr);
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE) return false;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
     if (fd < 0) {
@@ -87,16 +88,13 @@ bool ToConsole(std::FILE* stream, int number) {
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            endRequested = true;
-            return TRUE;
+        case CTRL_BREAK_EVENT: endRequested = true; return TRUE;
         case CTRL_CLOSE_EVENT:
             // The game's thread ends the run at its next wait.
             endRequested = true;
             Sleep(INFINITE);
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -184,6 +182,8 @@ std::string HeldStderr::Release() { return {}; }
 // SDL's own choice is Windows' own window system.
 const char* VideoDriversToTry(const Lookup&) { return nullptr; }
 
+XServer LookForXServer(const char*) { return XServer::kUnknown; }
+
 void QuietSoundLibraries() {}
 
 HelpNames HelpWords() { return {"bax.exe", "README.txt beside bax.exe"}; }
@@ -204,8 +204,7 @@ std::int64_t MonotonicNanoseconds() {
     QueryPerformanceCounter(&count);
     QueryPerformanceFrequency(&frequency);
     const std::int64_t perSecond = frequency.QuadPart;
-    return count.QuadPart / perSecond * 1000000000LL +
-           count.QuadPart % perSecond * 1000000000LL / perSecond;
+    return count.QuadPart / perSecond * 1000000000LL + count.QuadPart % perSecond * 1000000000LL / perSecond;
 }
 
 bool LineFile::Open(const char* path) {
@@ -251,14 +250,14 @@ std::string PathIn(const std::string& folder, const std::string& name) {
 NewFile CreateNewFile(const std::string& path) {
     NewFile made;
     const std::wstring wide = Wide(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A folder of that name refuses access rather than saying it exists.
-        made.taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-                     (error == ERROR_ACCESS_DENIED &&
-                      GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
+        made.taken =
+            error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+            (error == ERROR_ACCESS_DENIED && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
         if (!made.taken) made.why = ErrorText(error);
         return made;
     }
