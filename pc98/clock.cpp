@@ -39,7 +39,8 @@ void PacedStep(double seconds) {
     // a little late from a wait (the steps after it catch up); after a
     // pause, when the game did something else between two steps or the
     // machine was held up, it starts afresh.
-    if (now - lastStepDone > kPause || paceMark > now + kPause || paceMark < now - kMostBehind) paceMark = now;
+    if (now - lastStepDone > kPause || paceMark > now + kPause || paceMark < now - kMostBehind)
+        paceMark = now;
     paceMark += seconds;
     // Sleep in slices of a few milliseconds rather than for every tiny step:
     // what is on the screen is the same, and the processor stays idle.

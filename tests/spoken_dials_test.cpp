@@ -133,7 +133,8 @@ TEST(SpokenDials, AHeldSpaceBarAsksOnceAndItsRepeatsCutNothing) {
     front.KeyAt(1.0, Key::kSpace);
     for (int repeat = 0; repeat < 10; ++repeat) front.KeyAt(1.5 + repeat / 30.0, Key::kSpace, true);
     EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
-    EXPECT_EQ(Texts(front), (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked"}));
+    EXPECT_EQ(Texts(front),
+              (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked"}));
     ASSERT_FALSE(front.said.empty());
     EXPECT_EQ(front.said.back().text, "Dials 2 3 4 5, dial 1 picked") << "a repeat cut the dials short";
 }

@@ -297,17 +297,21 @@ TEST(LibretroCore, AVolumeChangedWhileItRunsIsHeardAtOnce) {
     for (const auto& [volume, height] : {std::pair{"50", 3000}, {"0", 0}, {"25", 1500}}) {
         // The frame a click begins in.
         bool quiet = silent(lastFrame());
-        ASSERT_TRUE(front.RunUntil([&] {
-            const bool began = quiet && !silent(lastFrame());
-            quiet = silent(lastFrame());
-            return began;
-        }, 120)) << "no click began before volume " << volume;
+        ASSERT_TRUE(front.RunUntil(
+            [&] {
+                const bool began = quiet && !silent(lastFrame());
+                quiet = silent(lastFrame());
+                return began;
+            },
+            120))
+            << "no click began before volume " << volume;
         front.SetOption("bax_volume", volume);
         front.Run();
         std::set<int> heights;
         for (std::int16_t s : lastFrame()) heights.insert(std::abs(static_cast<int>(s)));
         heights.erase(0);
-        EXPECT_EQ(heights, height ? std::set<int>{height} : std::set<int>{}) << "the frame after volume " << volume;
+        EXPECT_EQ(heights, height ? std::set<int>{height} : std::set<int>{})
+            << "the frame after volume " << volume;
         front.SetOption("bax_volume", "100");
         front.Run();
     }
