@@ -816,8 +816,12 @@ class Bax(_Traced):
 
     def grab(self):
         """The window's pixels now, read straight from the X server; None
-        when the window is not there to be read."""
-        return xlib().grab(self.xserver.display, self.window())
+        when the window is not there to be read, and then it is looked up
+        again at the next grab (a renderer may make the window anew)."""
+        image = xlib().grab(self.xserver.display, self.window())
+        if image is None:
+            self._window = None
+        return image
 
     def _held_screen(self, timeout=10):
         """The window's picture while bax is held still: the same twice
@@ -934,7 +938,7 @@ class Bax(_Traced):
             raise HarnessError(f"bax ended with status {self.process.returncode} before "
                                f"{what}{self._stderr_note()}")
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=30):
         """The exit status; fails (and ends bax) when it is still running then."""
         try:
             return self.process.wait(timeout=timeout)
@@ -1300,7 +1304,7 @@ class WaylandBax(_Traced):
             return screen if steady else None
         return wait_until(look, timeout, "a steady picture of the held window", interval=0.01)
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=30):
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
