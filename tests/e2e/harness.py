@@ -652,7 +652,19 @@ class _Traced:
     """What a run of bax (X11 or Wayland) shares: its trace, read as it
     grows, and bax held still while the test looks. A subclass sets
     process, trace_file and _trace/_trace_read, and gives _check_running
-    and _held_screen (the window's picture while bax is held still)."""
+    and _picture (the screen as the window shows it now, or None)."""
+
+    def _held_screen(self, timeout=10):
+        """The window's picture while bax is held still: the same twice
+        running, as the window system may still be showing the frame before."""
+        previous = [None]
+
+        def look():
+            image = self._picture()
+            steady = image is not None and image == previous[0]
+            previous[0] = image
+            return image if steady else None
+        return wait_until(look, timeout, "a steady picture of the held window", interval=0.005)
 
     def trace(self):
         """Every line of bax's trace so far, as (kind, moment): "key", "frame",
@@ -823,17 +835,8 @@ class Bax(_Traced):
             self._window = None
         return image
 
-    def _held_screen(self, timeout=10):
-        """The window's picture while bax is held still: the same twice
-        running, as the X server may still be drawing the last frame."""
-        previous = [None]
-
-        def look():
-            image = self.grab()
-            steady = image is not None and image == previous[0]
-            previous[0] = image
-            return image if steady else None
-        return wait_until(look, timeout, "a steady picture of the held window", interval=0.005)
+    def _picture(self):
+        return self.grab()
 
     def wait_for_screen(self, condition, timeout, what):
         """The first screenshot that satisfies condition(image) and is seen
@@ -1292,17 +1295,8 @@ class WaylandBax(_Traced):
                 raise HarnessError(f"{error}; the last screen read {read_dials(last[0])}") from None
             raise
 
-    def _held_screen(self, timeout=10):
-        """The screen while bax is held still: the same twice running, as
-        the compositor may not yet show the last frame bax handed it."""
-        previous = [None]
-
-        def look():
-            screen = self.screen()
-            steady = screen is not None and screen == previous[0]
-            previous[0] = screen
-            return screen if steady else None
-        return wait_until(look, timeout, "a steady picture of the held window", interval=0.01)
+    def _picture(self):
+        return self.screen()
 
     def wait_exit(self, timeout=30):
         try:
