@@ -27,7 +27,9 @@ The same game on Wayland: a headless sway of its own (Sway), bax in it
             ...
 
 Everything that waits has a time limit and raises HarnessError (an
-AssertionError, so a test reports it as a failure) when it runs out.
+AssertionError, so a test reports it as a failure) when it runs out: a limit
+only stops a run that has hung, generous enough for a machine loaded many
+times over its cores.
 
 Settings from the environment:
     BAX_E2E_BINARY     the bax to run (default: bax on PATH)
@@ -695,7 +697,7 @@ class _Traced:
         """When bax took each key from the window system so far."""
         return self.trace_times("key")
 
-    def wait_for_trace(self, kind, since=0, timeout=20):
+    def wait_for_trace(self, kind, since=0, timeout=60):
         """Waits for a line of `kind` in the trace from line `since` on, as
         long as bax runs; returns the first one's (line number, moment)."""
         def found():
@@ -713,7 +715,7 @@ class _Traced:
         """bax stopped for the block, and let go on after it (held_still)."""
         return held_still(self.process, "bax", at_least)
 
-    def frames(self, since=None, timeout=30, paused=False):
+    def frames(self, since=None, timeout=60, paused=False):
         """The frames bax presents after trace line `since` (default: from
         now on), as the player saw them: at each new frame line bax is held
         still and the window's picture yielded; bax goes on when the caller
@@ -731,7 +733,7 @@ class _Traced:
                 seen = len(self.trace())
                 yield self._held_screen()
 
-    def frame_after(self, line, timeout=20):
+    def frame_after(self, line, timeout=60):
         """The picture of the first frame bax presents after trace line
         `line`, as it is held still (see frames), and then lets bax go on."""
         with contextlib.closing(self.frames(since=line, timeout=timeout)) as frames:
@@ -796,7 +798,7 @@ class Bax(_Traced):
 
     # The window.
 
-    def window(self, timeout=20):
+    def window(self, timeout=60):
         """The id of bax's mapped window named BAX (found once, then kept)."""
         if self._window is None:
             def find():
@@ -857,17 +859,21 @@ class Bax(_Traced):
                                    f"{self._stderr_note()}") from None
             raise
 
-    def wait_for_dials(self, digits, timeout=20):
+    def wait_for_dials(self, digits, timeout=60):
         digits = list(digits)
         return self.wait_for_screen(lambda image: read_dials(image) == digits, timeout,
                                     f"the dials to read {digits}")
 
-    def wait_for_title(self, timeout=20):
-        """The first title screen seen (see title_step)."""
-        return self.wait_for_screen(lambda image: title_step(image) is not None, timeout,
-                                    "the title")
+    def wait_for_title(self, timeout=60):
+        """The first frame of the title (see title_step), seen with bax held
+        still at it: the title lasts two seconds, less than a busy machine
+        may take to look."""
+        with contextlib.closing(self.frames(since=-1, timeout=timeout)) as frames:
+            for image in frames:
+                if title_step(image) is not None:
+                    return image
 
-    def wait_for_play(self, timeout=20):
+    def wait_for_play(self, timeout=60):
         """The first screen of the dial loop: every dial cell reads a digit."""
         return self.wait_for_screen(lambda image: None not in read_dials(image), timeout,
                                     "the dials")
@@ -901,7 +907,7 @@ class Bax(_Traced):
     def key_up(self, name):
         _run(["xdotool", "keyup", "--window", str(self.window()), name], env=self.xserver.env)
 
-    def play(self, steps, timeout=20):
+    def play(self, steps, timeout=60):
         """Keys one at a time, each (key, dials): after each key, waits for
         the dials to read `dials`, unless that is None."""
         for key, dials in steps:
@@ -974,7 +980,7 @@ class Bax(_Traced):
             return array.array("h")
         return read_samples(self.sound_file)
 
-    def wait_for_samples(self, count, timeout=20):
+    def wait_for_samples(self, count, timeout=60):
         """Waits until bax has handed the disk driver `count` samples, as
         long as it runs."""
         def enough():

@@ -74,17 +74,17 @@ class WaylandTest(unittest.TestCase):
             keys = sway.typist([*spaced(SOLVE[:-1]), f"sleep {GAP_MS}", SOLVE[-1]])
             with harness.WaylandBax(sway, ["1234"]) as bax:
                 # The window: the lock and its dials, whole and sharp, before the keys.
-                closed = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 30,
+                closed = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 60,
                                              "the dials 2 3 4 5")
                 self.assertEqual(closed.differences(harness.dial_screen([2, 3, 4, 5])), [])
                 image = sway.screenshot()
                 self.assertEqual((image.width, image.height), (1600, 1000))
                 self.assertEqual(harness.placement(image.width, image.height), (160, 100, 2))
                 keys.go()
-                harness.wait_until(lambda: len(bax.key_times()) >= len(SOLVE) - 1, 30, "the first six keys")
+                harness.wait_until(lambda: len(bax.key_times()) >= len(SOLVE) - 1, 60, "the first six keys")
                 with keys.held():
                     self.assertEqual(len(bax.key_times()), len(SOLVE) - 1, "the last key came too soon")
-                    bax.wait_for_screen(lambda s: harness.read_dials(s) == [1, 2, 3, 5], 30,
+                    bax.wait_for_screen(lambda s: harness.read_dials(s) == [1, 2, 3, 5], 60,
                                         "the first six keys' dials")
                     since = len(bax.trace())
                 # The last key: the opened lock, in the frame after it.
@@ -98,7 +98,7 @@ class WaylandTest(unittest.TestCase):
 
     def test_closing_the_window_ends_the_run_with_status_0(self):
         with harness.Sway() as sway, harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1"}) as bax:
-            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 20, "the dials")
+            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 60, "the dials")
             sway.close_window()
             self.assertEqual(bax.wait_exit(), 0)
             self.assertEqual(bax.stderr().strip(), "")
@@ -110,7 +110,7 @@ class WaylandTest(unittest.TestCase):
         # it holds it three times over.
         with harness.Sway(size=(2400, 1600), scale=2) as sway, \
                 harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1"}) as bax:
-            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 20, "the dials")
+            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 60, "the dials")
             image = sway.screenshot()
             self.assertEqual((image.width, image.height), (2400, 1600))
             x, y, scale = harness.placement(image.width, image.height)
@@ -132,7 +132,7 @@ class WaylandTest(unittest.TestCase):
             env = {"BAX_SHOW_SELECTED": "1", "BAX_SHOW_CLICK": "1", "BAX_HOLD": "1", "BAX_FAST": "1"}
             with harness.WaylandBax(sway, ["1234"], env=env) as bax:
                 first = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5]
-                                            and bar_under(s, 1), 30,
+                                            and bar_under(s, 1), 60,
                                             "the dials with the bar under dial 1")
                 self.assertEqual(without_marks(first, [2, 3, 4, 5])
                                  .differences(harness.dial_screen([2, 3, 4, 5])), [])
@@ -143,7 +143,7 @@ class WaylandTest(unittest.TestCase):
                 with keys.held():
                     self.assertTrue(bar_under(bax.frame_after(line), 2), "the bar after Right")
                 # Left and the six keys before the last.
-                harness.wait_until(lambda: len(bax.key_times()) >= 1 + 1 + len(SOLVE) - 1, 30,
+                harness.wait_until(lambda: len(bax.key_times()) >= 1 + 1 + len(SOLVE) - 1, 60,
                                    "the first six keys")
                 with keys.held():
                     bax.wait_for_screen(lambda s: bar_under(s, 4) and harness.read_dials(s) == [1, 2, 3, 5],
@@ -154,7 +154,7 @@ class WaylandTest(unittest.TestCase):
                 bax.wait_for_trace("hold", since, timeout=30)
                 with keys.held():
                     held = bax.wait_for_screen(
-                        lambda s: harness.is_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 30,
+                        lambda s: harness.is_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 60,
                         "the opened lock")
                     self.assertTrue(bar_under(held, 4))
                     self.assertTrue(bax.running(), "the opened lock was not held")
@@ -167,7 +167,7 @@ class WaylandTest(unittest.TestCase):
             with harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1", "BAX_FULLSCREEN": "1"}) as bax:
                 for mode, what in [(1, "full screen from the start"), (0, "a window after Alt+Return"),
                                    (1, "full screen after Alt+Return again")]:
-                    harness.wait_until(lambda mode=mode: full_screen(sway) == mode, 30, what, interval=0.1)
+                    harness.wait_until(lambda mode=mode: full_screen(sway) == mode, 60, what, interval=0.1)
                     keys.go()
                 self.assertEqual(keys.finish(), "")
                 sway.close_window()

@@ -228,7 +228,8 @@ describe("a controller on the page", () => {
     const times = (await page.evaluate(() => window.baxTrace.filter((line) => line.startsWith("key "))))
       .map((line) => Number(line.split(" ")[1]) / 1e9);
     for (let i = 1; i < times.length; ++i)
-      assert.ok(times[i] - times[0] >= 0.5 + (i - 1) / 30 - 1e-3, `repeat ${i} ${times[i] - times[0]} s after the key`);
+      // (Within the browser's clock's coarseness.)
+      assert.ok(times[i] - times[0] >= 0.5 + (i - 1) / 30 - 5e-3, `repeat ${i} ${times[i] - times[0]} s after the key`);
     await page.waitForTimeout(300);
     assert.equal(await given(page), held);
     await screenWhen(page, sameDials([(2 + held) % 10, 3, 4, 5]), "the first dial turned up");

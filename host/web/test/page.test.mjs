@@ -81,6 +81,19 @@ async function recordTitleRows(page) {
   });
 }
 
+// The recorded rows once they hold the title and, after it, something else
+// (the lock): waits for them; fails after 30 s.
+async function titleRecorded(page, what) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const rows = (await page.evaluate(() => window.titleRows)).map(rowScreen);
+    const shown = rows.findIndex(titleShown);
+    if (shown >= 0 && rows.slice(shown).some((row) => !titleShown(row) && leftBracketColumn(row) === null)) return rows;
+    assert.ok(Date.now() < deadline, `${what} and its end were never written`);
+    await page.waitForTimeout(50);
+  }
+}
+
 // Recorded rows 12 to 15 as a screen of their own, the rest black.
 function rowScreen(encoded) {
   const bytes = Buffer.from(encoded, "base64");
@@ -216,17 +229,8 @@ describe("a game of ?1234, from the prompt to the end", () => {
   });
 
   test("the title shows while the picture loads, its brackets closing in", { timeout: 120_000 }, async () => {
-    // Every frame the page wrote since the run began: the title, then
-    // something else (the lock).
-    let rows = [];
-    const deadline = Date.now() + 30_000;
-    for (;;) {
-      rows = (await page.evaluate(() => window.titleRows)).map(rowScreen);
-      const shown = rows.findIndex(titleShown);
-      if (shown >= 0 && rows.slice(shown).some((row) => !titleShown(row) && leftBracketColumn(row) === null)) break;
-      assert.ok(Date.now() < deadline, "the title and its end were never written");
-      await page.waitForTimeout(50);
-    }
+    // Every frame the page wrote since the run began.
+    const rows = await titleRecorded(page, "the title");
     const columns = [];
     for (const row of rows) {
       const column = leftBracketColumn(row);
@@ -380,12 +384,14 @@ describe("a game of ?1234, from the prompt to the end", () => {
   test("Play again starts the next run at once, with its sound", { timeout: 120_000 }, async () => {
     // The next run has no command line, so that its title clicks.
     await page.evaluate(() => history.replaceState(null, "", "index.html"));
+    // The title's rows recorded afresh, from before the next run begins.
+    await page.evaluate(() => (window.titleRows = []));
     await page.getByRole("button", { name: "Play again" }).click();
     await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
     const state = await pageState(page);
     assert.equal(state.prompt, null, "the prompt came back");
     assert.equal(state.endShown, false);
-    await screenWhen(page, titleShown, "the title of the next run");
+    await titleRecorded(page, "the title of the next run");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials of the next run");
     await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("tone ")).length >= 16, null, { timeout: 30_000 });
     await page.waitForFunction(() => window.heard.onsets > 0, null, { timeout: 30_000 });
