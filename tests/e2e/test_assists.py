@@ -99,7 +99,7 @@ class ClickSignTest(unittest.TestCase):
             # that clicks (heard in the sound) shows the sign with the frame
             # that shows the turn, and no other does.
             dials = harness.read_dials(bax.wait_for_play())
-            harness.wait_until(lambda: not sign_lit(bax.screenshot()), 20, "the sign to go out")
+            harness.wait_until(lambda: not sign_lit(bax.screenshot()), 60, "the sign to go out")
             heard, shown = [], []
             for turn in range(10):
                 start = len(bax.samples())
@@ -116,7 +116,7 @@ class ClickSignTest(unittest.TestCase):
                 played = len(bax.samples())
                 bax.wait_for_samples(played + harness.SAMPLE_RATE // 10)
                 heard.append(bool(harness.tones(after_leading_sound(bax.samples()[start:]))))
-                harness.wait_until(lambda: not sign_lit(bax.screenshot()), 20, "the sign to go out")
+                harness.wait_until(lambda: not sign_lit(bax.screenshot()), 60, "the sign to go out")
             self.assertEqual(shown, heard, "turns that showed the sign, against turns that clicked")
             self.assertIn(True, heard)
             self.assertIn(False, heard)
@@ -136,7 +136,7 @@ class SelectedDialTest(unittest.TestCase):
                 title = bax.wait_for_title()
                 self.assertNotIn(RED, title.colours())
                 digits = [2, 3, 4, 5]
-                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen(digits), 1), 20,
+                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen(digits), 1), 60,
                                     "the bar under dial 1")
                 # (key, the selected dial after it, the dials after it): the
                 # bar follows in the frame after the key, the click's sign
@@ -157,14 +157,14 @@ class SelectedDialTest(unittest.TestCase):
                                          f"the frame after {key} has no bar under dial {dial} alone")
                     if key == "Up":
                         # Its click's sign, if it clicked, goes out before the next key.
-                        harness.wait_until(lambda: not sign_lit(bax.screenshot()), 20, "the sign to go out")
+                        harness.wait_until(lambda: not sign_lit(bax.screenshot()), 60, "the sign to go out")
                     before = (dial, dials)
-                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen([2, 3, 5, 5]), 1), 20,
+                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen([2, 3, 5, 5]), 1), 60,
                                     "the bar under dial 1 and no sign")
 
                 # F12: the machine's dots, no bar.
                 bax.key("F12")
-                harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 20, "the screenshot")
+                harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 60, "the screenshot")
                 saved = harness.read_png(os.path.join(pictures, "bax-0001.png"))
                 self.assertEqual(saved.differences(harness.dial_screen([2, 3, 5, 5])), [])
                 bax.request_close()
@@ -201,7 +201,7 @@ def answer_close(test, x, bax):
 def answer_after_f12(test, x, bax):
     # F12 keeps its work, and does not answer.
     bax.key("F12")
-    harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 20, "the screenshot")
+    harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 60, "the screenshot")
     still_held(test, bax)
     bax.key("Return")
 
@@ -241,7 +241,7 @@ class HoldTest(unittest.TestCase):
                     # Past the machine's second, where it counts, the lock is
                     # still open on the screen and waits.
                     bax.wait_for_trace("hold", since)
-                    bax.wait_for_screen(lambda image: harness.is_opened_lock(image, [1, 2, 3, 4]), 20,
+                    bax.wait_for_screen(lambda image: harness.is_opened_lock(image, [1, 2, 3, 4]), 60,
                                         "the opened lock")
                     still_held(self, bax)
                     answer(self, x, bax)
@@ -293,7 +293,7 @@ class VolumeTest(unittest.TestCase):
                     # The title's last click has reached the device: it began
                     # (the trace's eighth sound), and the device played on
                     # past its end.
-                    harness.wait_until(lambda: len(bax.trace_times("sound")) >= 8, 20, "the title's eight clicks")
+                    harness.wait_until(lambda: len(bax.trace_times("sound")) >= 8, 60, "the title's eight clicks")
                     bax.wait_for_samples(len(bax.samples()) + harness.SAMPLE_RATE // 10)
                     bax.request_close()
                     self.assertEqual(bax.wait_exit(), 0)

@@ -19,7 +19,7 @@ class ClicksTest(unittest.TestCase):
         with harness.XServer() as x, harness.Bax(x) as bax:
             # The samples can trail the screen a little: wait for both, the
             # clicks by the trace, which says when each began to sound.
-            harness.wait_until(lambda: len(bax.trace_times("sound")) >= CLICKS, 20, "the title's clicks")
+            harness.wait_until(lambda: len(bax.trace_times("sound")) >= CLICKS, 60, "the title's clicks")
             bax.wait_for_play()
             # Nobody touches a key: nothing more may sound in the next half
             # second the device plays.

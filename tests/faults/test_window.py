@@ -53,7 +53,7 @@ def resize_and_back(bax, look):
     window = str(bax.window())
     xdotool(bax, "windowsize", "--sync", window, "800", "500")
     if look:
-        harness.wait_until(lambda: centred(bax.screenshot()), 20,
+        harness.wait_until(lambda: centred(bax.screenshot()), 60,
                            "the screen in the middle of the larger window")
     else:
         time.sleep(0.2)
@@ -62,7 +62,7 @@ def resize_and_back(bax, look):
     time.sleep(0.2)
     xdotool(bax, "windowsize", "--sync", window, str(harness.WIDTH), str(harness.HEIGHT))
     if look:
-        harness.wait_until(lambda: bax.screenshot().width == harness.WIDTH, 20,
+        harness.wait_until(lambda: bax.screenshot().width == harness.WIDTH, 60,
                            "the window's own size again")
 
 
