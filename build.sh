@@ -6,6 +6,8 @@
 #   ./build.sh test [STAGE...]      install what is missing, build and run every test, stage by
 #                                   stage (build, release, windows, sanitize, fuzz, style; all
 #                                   unless some are named), each reporting, then a summary
+#   ./build.sh test -R NAME         install what is missing, build the tests in build/ and run
+#                                   those whose names match NAME (ctest -R), e.g. e2e.play
 #   ./build.sh windows              install what is missing, build the Windows zip
 #                                   (build-windows/bax-<version>-win64.zip: bax.exe,
 #                                   and the libretro core bax_libretro.dll with its .info)
@@ -82,12 +84,17 @@ configure() {
 # own that stops at its first failing step; a stage that fails lets the
 # others run, and the summary at the end says which passed.
 
-# The desktop build in build/ and every test of its ctest but the style's,
-# which have a stage of their own.
-stage_build() {
+# The desktop build in build/ with its tests.
+build_tests() {
     [ -d host/web/node_modules/playwright-core ] || install_web_test_tools
     configure -DBAX_WERROR=ON -DBAX_TESTS=ON
     cmake --build build -j "$jobs"
+}
+
+# The desktop build and every test of its ctest but the style's, which have
+# a stage of their own.
+stage_build() {
+    build_tests
     (cd build && ctest --output-on-failure -j "$jobs" -LE style)
 }
 
@@ -204,6 +211,12 @@ case "${1:-}" in
     test)
         shift
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        if [ "${1:-}" = -R ]; then
+            [ $# -eq 2 ] || { echo "usage: ./build.sh test -R NAME" >&2; exit 2; }
+            build_tests
+            cd build
+            exec ctest --output-on-failure -R "$2"
+        fi
         run_stages "$@"
         ;;
     windows)

@@ -76,7 +76,12 @@ foreach(size IN LISTS BAX_ICON_SIZES)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 install(FILES dist/copyright "${CMAKE_BINARY_DIR}/dist/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-install(FILES dist/bax.conf DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
+# The example settings file, in the words of this system (BaxWindows.cmake
+# makes Windows' own).
+set(BAX_CONF_PLACE "~/.config/bax/bax.conf (or\n# $XDG_CONFIG_HOME/bax/bax.conf)")
+set(BAX_CONF_VOICE "through speech-dispatcher")
+configure_file(dist/bax.conf.in "${CMAKE_BINARY_DIR}/dist/bax.conf" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/dist/bax.conf" DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 install(FILES "${BAX_UNIFONT_COPYRIGHT}" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
         RENAME copyright-unifont)
 

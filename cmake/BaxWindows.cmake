@@ -60,7 +60,10 @@ set(BAX_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
 set(BAX_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
 # Notepad reads either line end; the older ones and other readers want Windows' own.
 configure_file(${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in "${BAX_WINDOWS_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
-configure_file(${CMAKE_SOURCE_DIR}/dist/bax.conf "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
+# The example settings file, in Windows' words (BaxInstall.cmake makes Linux's).
+set(BAX_CONF_PLACE "%APPDATA%\\bax\\bax.conf")
+set(BAX_CONF_VOICE "in Windows' voice (SAPI)")
+configure_file(${CMAKE_SOURCE_DIR}/dist/bax.conf.in "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
 
 set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
 set(BAX_ZIP_FILES bax.exe bax_libretro.dll bax_libretro.info README.txt examples/bax.conf COPYING.txt

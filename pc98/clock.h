@@ -17,18 +17,20 @@ void SetPaced(bool paced);
 void ForgetPace();
 
 // Waits until `seconds` after the previous paced step (or after now, when
-// the previous one is long past), letting the host run.
+// the game did something else since that one), letting the host run.
 void PacedStep(double seconds);
 
 // Lets the host run until `deadline`, a value of the host's Now().
 void WaitUntil(double deadline);
 
 // The pace as it stands, for a host that saves the machine: `mark` is
-// when the last paced step is due to have finished, kNoPaceStep before the first.
+// when the last paced step is due to have finished and `lastDone` when it
+// did, kNoPaceStep before the first.
 inline constexpr double kNoPaceStep = -1e300;
 struct PaceState {
     bool paced = true;
     double mark = kNoPaceStep;
+    double lastDone = kNoPaceStep;
 };
 PaceState SavedPace();
 void RestorePace(const PaceState& state);

@@ -78,7 +78,7 @@ bool ValidMachine(const MachineState& state) {
     if (!std::isfinite(state.keyboard.quietSince)) return false;
     if (!Beeper::Valid(state.beeper) || !ValidToneSettings(state.tones)) return false;
     if (state.random > 0xFFFFFF) return false;
-    return std::isfinite(state.pace.mark);
+    return std::isfinite(state.pace.mark) && std::isfinite(state.pace.lastDone);
 }
 
 }  // namespace pc98

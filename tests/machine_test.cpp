@@ -89,6 +89,37 @@ TEST(Clock, PacedStepsTakeTheirTimeAndUnpacedOnesNone) {
     EXPECT_LE(host.waits, 250);  // but in slices of 4 ms or more, not a wake-up every step
 }
 
+// A busy machine's host wakes late from every wait: the steps after each
+// late wake catch up, so that the count to a thousand is still about a
+// second and not a late wake every four steps. After a pause, when the game
+// did something else between two steps or the host woke very late, they
+// start afresh.
+TEST(Clock, PacedStepsKeepTheirRhythmThroughLateWakesButNotAcrossAPause) {
+    TestHost host;
+    host.patience = 1e9;
+    pc98::SetPaced(true);
+    host.lateBy = 0.06;
+    for (int i = 0; i < 1000; ++i) EmptyLoopPass();
+    EXPECT_NEAR(host.now, 1.0, 0.1);
+
+    host.lateBy = 0;
+    host.now += 5;  // the game waited for the player
+    const double paused = host.now;
+    for (int i = 0; i < 100; ++i) EmptyLoopPass();
+    EXPECT_NEAR(host.now - paused, 0.1, 0.01);
+
+    // One wake ten seconds late, in the middle of a run.
+    int steps = 0;
+    for (; steps < 500; ++steps) EmptyLoopPass();
+    host.lateBy = 10;
+    for (const int waits = host.waits; host.waits == waits; ++steps) EmptyLoopPass();
+    host.lateBy = 0;
+    const double woken = host.now;
+    const int rest = 1000 - steps;
+    for (; steps < 1000; ++steps) EmptyLoopPass();
+    EXPECT_NEAR(host.now - woken, rest * 0.001, 0.01);
+}
+
 TEST(Keyboard, KeysComeOutInOrderAndNoneIsLost) {
     TestHost host;
     for (int i = 0; i < 5000; ++i) pc98::PushKey(i % 2 ? pc98::kKeyUp : std::string("a"));

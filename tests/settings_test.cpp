@@ -377,8 +377,10 @@ TEST(SettingsFile, ReadFromDisk) {
 namespace {
 
 TEST(SettingsFile, TheExampleFileIsGoodAsItIsAndWithEverySettingTakenIn) {
-    std::ifstream in(std::string(BAX_SOURCE_DIR) + "/dist/bax.conf", std::ios::binary);
-    ASSERT_TRUE(in) << "no dist/bax.conf";
+    // Each system's words put in (cmake/BaxInstall.cmake, BaxWindows.cmake)
+    // stand in comments: the settings are the same.
+    std::ifstream in(std::string(BAX_SOURCE_DIR) + "/dist/bax.conf.in", std::ios::binary);
+    ASSERT_TRUE(in) << "no dist/bax.conf.in";
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const Result asItIs = ReadWithFile(text);
     EXPECT_TRUE(asItIs.warnings.empty()) << asItIs.warnings.front();

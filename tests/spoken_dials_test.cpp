@@ -97,6 +97,25 @@ TEST(SpokenDials, AfterAClickTheWordsWaitForItsTonesToBeHeard) {
     EXPECT_LT(said, 1.0 + 30 / 600.5 + 0.05 + 0.02);
 }
 
+// The same when the device's thread takes the click late: the words wait
+// until it has been heard from then, not from when it was asked for.
+TEST(SpokenDials, AClickTheDeviceTookLateIsHeardBeforeTheWords) {
+    FakeFrontEnd front(Speaking());
+    front.stalledUntil = 1.2;
+    front.At(1.0, [](bax::HostCore& core) {
+        bax::KeyPress up;
+        up.named = Key::kUp;
+        core.Key(up, false);
+        PlayTones("mbmsl64n2n2");
+    });
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    ASSERT_EQ(Texts(front).size(), 2u);
+    ASSERT_FALSE(front.pulls.empty());
+    const double taken = front.pulls.front();
+    EXPECT_GE(taken, front.stalledUntil);
+    EXPECT_GE(front.said.back().time, taken + 30 / 600.5 + 0.05);
+}
+
 TEST(SpokenDials, TheSpaceBarAsksForAllFourAndStaysTheGamesKey) {
     FakeFrontEnd front(Speaking());
     front.KeyAt(1.0, Key::kRight);
@@ -105,6 +124,19 @@ TEST(SpokenDials, TheSpaceBarAsksForAllFourAndStaysTheGamesKey) {
     EXPECT_EQ(Texts(front), (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dial 2, 3",
                                                       "Dials 2 3 4 5, dial 2 picked"}));
     EXPECT_EQ(Selected, 2);
+}
+
+// Held, the space bar repeats into the game as any held key does; it asks
+// for the four dials once, and its repeats neither ask again nor cut them.
+TEST(SpokenDials, AHeldSpaceBarAsksOnceAndItsRepeatsCutNothing) {
+    FakeFrontEnd front(Speaking());
+    front.KeyAt(1.0, Key::kSpace);
+    for (int repeat = 0; repeat < 10; ++repeat) front.KeyAt(1.5 + repeat / 30.0, Key::kSpace, true);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    EXPECT_EQ(Texts(front),
+              (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked"}));
+    ASSERT_FALSE(front.said.empty());
+    EXPECT_EQ(front.said.back().text, "Dials 2 3 4 5, dial 1 picked") << "a repeat cut the dials short";
 }
 
 TEST(SpokenDials, NothingIsSaidUnlessAsked) {

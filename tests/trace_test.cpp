@@ -35,6 +35,7 @@ TEST(Trace, EachEventALineAndASoundWhereItStartsAfterSilence) {
         bax::trace::Sound(*buffer);
     bax::trace::Tone();
     bax::trace::Frame();
+    bax::trace::Hold();
     bax::trace::Stop();
     bax::trace::Key();
 
@@ -50,7 +51,7 @@ TEST(Trace, EachEventALineAndASoundWhereItStartsAfterSilence) {
         last = nanoseconds;
         events += event + " ";
     }
-    EXPECT_EQ(events, "key sound sound tone frame ");
+    EXPECT_EQ(events, "key sound sound tone frame hold ");
 }
 
 TEST(Trace, AFileThatCannotBeMadeIsNoTrace) {

@@ -143,6 +143,7 @@ void HostCore::Hold() {
     state_.holding = true;
     state_.answered = false;
     front_.DropWaitingPresses();
+    trace::Hold();
     KeepHolding(false);
 }
 
@@ -172,9 +173,12 @@ HostKey HostCore::Key(const KeyPress& press, bool repeat) {
         if (!repeat) state_.answered = true;
         return HostKey::kNone;
     }
-    GiveKey(MachineKey(press));
+    const std::string key = MachineKey(press);
+    // A held key that turns nothing repeats into the game as on the machine,
+    // but cuts nothing short: a held space bar's dials are heard to their end.
+    GiveKey(key, !repeat || IsCursorKey(key));
     // The space bar, which the game reads and does nothing with, asks for
-    // the dials again.
+    // the dials again, once however long it is held.
     if (press.place == Key::kSpace && !press.ctrl && !press.alt && !press.gui && !repeat) RepeatDials();
     return HostKey::kNone;
 }
@@ -227,7 +231,7 @@ void HostCore::CloseRequested() {
     EndProgram();
 }
 
-void HostCore::GiveKey(const std::string& key) {
+void HostCore::GiveKey(const std::string& key, bool cuts) {
     if (key.empty()) return;
     pc98::PushKey(key);
     state_.given.push_back({key, front_.Now()});
@@ -235,7 +239,7 @@ void HostCore::GiveKey(const std::string& key) {
     state_.keyArrived = true;
     // A new key cuts short what is still being said: a quick player is
     // never behind.
-    if (settings_.speak) {
+    if (settings_.speak && cuts) {
         state_.toSay.clear();
         front_.Say("");
     }
@@ -277,6 +281,9 @@ double HostCore::Speak(double now) {
     // The click stays the hint: nothing is said until its tones have been heard.
     const double tone = pc98::TheBeeper().ToneSecondsLeft();
     if (tone > 0) state_.quietAt = std::max(state_.quietAt, now + tone + front_.SoundLag());
+    // A device whose thread took the tones late plays them late too.
+    state_.quietAt =
+        std::max(state_.quietAt, heardUntil_.load(std::memory_order_relaxed) + front_.SoundLag());
     if (state_.toSay.empty()) return kNever;
     if (now < state_.quietAt) return state_.quietAt;
     front_.Say(state_.toSay);
@@ -312,7 +319,14 @@ void HostCore::AdvanceSilentBeeper(double now) {
 }
 
 void HostCore::RenderSound(std::span<std::int16_t> out) {
-    pc98::TheBeeper().Render(out);
+    pc98::Beeper& beeper = pc98::TheBeeper();
+    // A buffer with a tone in it is heard until its end at the soonest; said
+    // before it is rendered, so that the spoken dials never find the tone
+    // rendered and the device's time not yet told.
+    if (beeper.ToneSecondsLeft() > 0)
+        heardUntil_.store(front_.Now() + static_cast<double>(out.size()) / pc98::kSampleRate,
+                          std::memory_order_relaxed);
+    beeper.Render(out);
     trace::Sound(out);
     const int volume = volume_.load(std::memory_order_relaxed);
     if (volume < 100) {
@@ -409,6 +423,7 @@ bool HostCore::Save(RunState& state) const {
     if (state_.place == RunPlace::kEnded) state.machine.screen = presented_;
     state.game = SaveGame();
     state.host = state_;
+    state.host.heardUntil = heardUntil_.load(std::memory_order_relaxed);
     return FitsRunState(state);
 }
 
@@ -456,6 +471,7 @@ void HostCore::Restore(const RunState& state, bool keepLock) {
     }
     RestoreGame(game);
     state_ = state.host;
+    heardUntil_.store(state.host.heardUntil, std::memory_order_relaxed);
     presented_ = state.machine.screen;
     screenOwed_ = state_.shownOnce;
     composeOwed_ = state_.shownOnce;

@@ -81,7 +81,8 @@ class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
 
-    // Seconds on a steady clock; only differences matter.
+    // Seconds on a steady clock; only differences matter. A sound device's
+    // thread asks too (RenderSound).
     virtual double Now() = 0;
     // The local time of day, for the machine's calendar clock.
     virtual pc98::TimeOfDay Clock() = 0;
@@ -178,6 +179,10 @@ public:
     void RenderSound(std::span<std::int16_t> out);
 
     bool Presented() const { return state_.shownOnce; }
+    // Something has come for the game since its wait began (a key, or the
+    // settings changed): the wait hands the thread back to it at its next
+    // turn, and a front end leaves the rest of its input for the next look.
+    bool GameHasInput() const { return state_.keyArrived; }
 
     // Saving the run and entering it again (run_state.h), for a front end
     // whose player saves states: the libretro core.
@@ -223,7 +228,8 @@ private:
     double Turn(double now);
     void AdvanceSilentBeeper(double now);
     void DeliverHeldKeys(double now);
-    void GiveKey(const std::string& key);
+    // `cuts`: it cuts short what is still being said.
+    void GiveKey(const std::string& key, bool cuts = true);
     Marks CurrentMarks(double now);
     double MarksDue(double now) const;
     // Shows the screen if it or the marks changed and the front end can
@@ -251,6 +257,9 @@ private:
     std::atomic<int> volume_;
     GameView game_;
     HostCoreState state_;
+    // When the last buffer the device took with a tone in it ends, on the
+    // front end's clock; written from the device's thread.
+    std::atomic<double> heardUntil_{-kNever};
 
     // The frames.
     std::vector<std::uint32_t> screen_;

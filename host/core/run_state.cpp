@@ -90,6 +90,7 @@ void MachineBytes(StateBytes& b, pc98::MachineState& machine) {
     b.Number(machine.random, std::uint32_t{0}, std::uint32_t{0xFFFFFF});
     b.Flag(machine.pace.paced);
     b.Real(machine.pace.mark);
+    b.Real(machine.pace.lastDone);
     if (b.Reading() && b.Good() && !pc98::ValidMachine(machine)) b.Refuse();
 }
 
@@ -163,6 +164,7 @@ void HostBytes(StateBytes& b, HostCoreState& host) {
     b.Flag(host.openSaid);
     Time(b, host.quietAt);
     Time(b, host.lastTone);
+    Time(b, host.heardUntil);
     host.clickSign.Members([&](double& until, double& toneEnd, bool& sawTone) {
         Time(b, until);
         Time(b, toneEnd);

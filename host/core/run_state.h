@@ -68,6 +68,9 @@ struct HostCoreState {
     bool openSaid = false;
     double quietAt = -kNever;   // when the last tone seen will have been heard
     double lastTone = -kNever;  // when a tone was last seen beginning, for Clicked
+    // When the last sound buffer with a tone in it ends: HostCore keeps it
+    // apart, for the device's thread, and it is here only in a saved run.
+    double heardUntil = -kNever;
 
     // The assists.
     ClickSign clickSign;

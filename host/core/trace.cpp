@@ -37,6 +37,8 @@ void Frame() { Write("frame"); }
 
 void Tone() { Write("tone"); }
 
+void Hold() { Write("hold"); }
+
 void Sound(std::span<const std::int16_t> buffer) {
     if (sink.load(std::memory_order_relaxed) == nullptr) return;
     const bool any = std::any_of(buffer.begin(), buffer.end(), [](std::int16_t s) { return s != 0; });

@@ -5,6 +5,8 @@
 //   sound NS    a buffer that starts a sound after silence went to the device
 //   frame NS    a frame of the screen was presented
 //   tone NS     a tone of the beeper had begun, as the host core next looked
+//   hold NS     the opened lock began to wait for the player's answer (a
+//               press from before it is none)
 // The desktop writes it to the file BAX_TRACE names, the page to an array
 // of its own. Until it is started each call costs one test of a flag.
 #pragma once
@@ -26,6 +28,7 @@ void Stop();
 void Key();
 void Frame();
 void Tone();
+void Hold();
 // From the sound device's thread, with the buffer just rendered.
 void Sound(std::span<const std::int16_t> buffer);
 

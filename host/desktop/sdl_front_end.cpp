@@ -290,8 +290,11 @@ void SdlFrontEnd::DropWaitingPresses() {
 
 void SdlFrontEnd::HandleEvents() {
     lastLook_ = Now();
+    // Up to a key for the game: what came after it waits for the game to
+    // have answered it (a screenshot then shows the turn, a press after the
+    // turn that opened the lock is still in the queue when the hold drops it).
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    while (!core_.GameHasInput() && SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& event) {

@@ -8,9 +8,15 @@ key events, screenshots of the window and the sound it hands to the device.
         ...
         assert bax.wait_exit() == 0
 
-Standard library only. It runs Xvfb, xset, xdotool and ImageMagick's import,
-and talks to the X server through libX11 (ctypes) for the one thing those
-tools cannot do: ask the window to close as a window manager would.
+Standard library only. It runs Xvfb, xset, xdotool and ImageMagick's
+convert, and talks to the X server through libX11 (ctypes) for what those
+tools cannot do: read the window's pixels at once, and ask the window to
+close as a window manager would.
+
+A test waits on what bax did, never on time: its trace (BAX_TRACE, kept for
+every run: the keys it took, the frames it presented, the sounds it began),
+its window and its exit. A moment of the game too short for a busy machine
+to look at is looked at with bax held still (frames, frame_after).
 
 The same game on Wayland: a headless sway of its own (Sway), bax in it
 (WaylandBax), keys from wtype and screenshots from grim.
@@ -21,7 +27,9 @@ The same game on Wayland: a headless sway of its own (Sway), bax in it
             ...
 
 Everything that waits has a time limit and raises HarnessError (an
-AssertionError, so a test reports it as a failure) when it runs out.
+AssertionError, so a test reports it as a failure) when it runs out: a limit
+only stops a run that has hung, generous enough for a machine loaded many
+times over its cores.
 
 Settings from the environment:
     BAX_E2E_BINARY     the bax to run (default: bax on PATH)
@@ -32,9 +40,11 @@ Settings from the environment:
 """
 
 import array
+import contextlib
 import ctypes
 import ctypes.util
 import glob
+import json
 import os
 import pwd
 import random
@@ -525,7 +535,7 @@ class XServer:
     `without`: X extensions it leaves out ("GLX")."""
 
     def __init__(self, size="1024x768x24", timeout=20, without=()):
-        for tool in ("Xvfb", "xset", "xdotool", "import"):
+        for tool in ("Xvfb", "xset", "xdotool", "convert"):
             if shutil.which(tool) is None:
                 raise HarnessError(f"{tool} is not installed (./build.sh install-test-tools)")
         self.log = tempfile.TemporaryFile(prefix="bax-xvfb-")
@@ -567,6 +577,12 @@ class XServer:
         if self.keys_used:
             _run(["xdotool", "keyup", *sorted(self.keys_used)], env=self.env)
 
+    def repeat_keys(self, delay_ms=250, per_second=30):
+        """Has the server repeat a held key, as a player's X server does
+        (every XServer starts with repeat off)."""
+        _run(["xset", "r", "on"], env=self.env)
+        _run(["xset", "r", "rate", str(delay_ms), str(per_second)], env=self.env)
+
     def _repeat_is_off(self):
         _run(["xset", "r", "off"], env=self.env)
         query = _run(["xset", "q"], env=self.env).stdout.decode()
@@ -594,22 +610,153 @@ class XServer:
         self.close()
 
 
+# --- What a run of bax did -------------------------------------------------------
+
+def _stopped(pid):
+    """Whether every thread of process `pid` has stopped (or it has ended)."""
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/stat", encoding="ascii", errors="replace") as f:
+                state = f.read().rsplit(")", 1)[-1].split()[0]
+            if state not in ("T", "t", "Z", "X"):
+                return False
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        pass
+    return True
+
+
+# A hold this long is one that bax takes for the machine held up: its pace
+# starts afresh after it rather than catching up (pc98/clock.cpp).
+PAUSE = 0.3
+
+
+@contextlib.contextmanager
+def held_still(process, what="the process", at_least=0.0):
+    """`process` (a Popen) stopped (SIGSTOP) for the block, and at least
+    `at_least` seconds, and let go on after it (SIGCONT): what bax's window
+    shows stays there for as long as the test takes to look, where a busy
+    machine would let a moment of the game pass before the test saw it, and
+    a typing tool types nothing meanwhile. To the process it is as if the
+    machine had not run it for a while; a sleep of its own that ended
+    meanwhile ends when it goes on."""
+    process.send_signal(signal.SIGSTOP)
+    stopped = time.monotonic()
+    try:
+        wait_until(lambda: _stopped(process.pid), 10, f"{what} to stop")
+        yield
+        time.sleep(max(0.0, stopped + at_least - time.monotonic()))
+    finally:
+        if process.poll() is None:
+            process.send_signal(signal.SIGCONT)
+
+
+class _Traced:
+    """What a run of bax (X11 or Wayland) shares: its trace, read as it
+    grows, and bax held still while the test looks. A subclass sets
+    process, trace_file and _trace/_trace_read, and gives _check_running
+    and _picture (the screen as the window shows it now, or None)."""
+
+    def _held_screen(self, timeout=10):
+        """The window's picture while bax is held still: the same twice
+        running, as the window system may still be showing the frame before."""
+        previous = [None]
+
+        def look():
+            image = self._picture()
+            steady = image is not None and image == previous[0]
+            previous[0] = image
+            return image if steady else None
+        return wait_until(look, timeout, "a steady picture of the held window", interval=0.005)
+
+    def trace(self):
+        """Every line of bax's trace so far, as (kind, moment): "key", "frame",
+        "sound", "tone", "hold" (see host/core/trace.h), each moment on the
+        clock of time.monotonic(): bax's own moments, however late a busy
+        machine lets a test look."""
+        if self.trace_file is None:
+            raise HarnessError("this run has no trace of the harness's")
+        try:
+            with open(self.trace_file, "rb") as f:
+                f.seek(self._trace_read)
+                chunk = f.read()
+        except FileNotFoundError:
+            return self._trace
+        # Only whole lines: bax may be writing the next one.
+        whole = chunk.rfind(b"\n") + 1
+        for line in chunk[:whole].decode("ascii").splitlines():
+            kind, nanoseconds = line.split()[:2]
+            self._trace.append((kind, int(nanoseconds) / 1e9))
+        self._trace_read += whole
+        return self._trace
+
+    def trace_times(self, kind, since=0):
+        """The moments of the trace's lines of `kind` from line `since` on."""
+        return [moment for k, moment in self.trace()[since:] if k == kind]
+
+    def key_times(self):
+        """When bax took each key from the window system so far."""
+        return self.trace_times("key")
+
+    def wait_for_trace(self, kind, since=0, timeout=60):
+        """Waits for a line of `kind` in the trace from line `since` on, as
+        long as bax runs; returns the first one's (line number, moment)."""
+        def found():
+            lines = self.trace()
+            for number in range(since, len(lines)):
+                if lines[number][0] == kind:
+                    return number, lines[number][1]
+            self._check_running(f"its trace said {kind}")
+            return None
+        return wait_until(found, timeout, f"bax's trace to say {kind}", interval=0.005)
+
+    # Holding bax still while the test looks.
+
+    def held_still(self, at_least=0.0):
+        """bax stopped for the block, and let go on after it (held_still)."""
+        return held_still(self.process, "bax", at_least)
+
+    def frames(self, since=None, timeout=60, paused=False):
+        """The frames bax presents after trace line `since` (default: from
+        now on), as the player saw them: at each new frame line bax is held
+        still and the window's picture yielded; bax goes on when the caller
+        asks for the next. Frames that come faster than the test looks are
+        passed over, but bax cannot run ahead of the test by more than it
+        does between two looks. Ends by the caller's leaving the loop; fails
+        when bax ends or no frame comes in time. `paused`: each hold lasts
+        PAUSE at least, which bax takes for the machine held up, so that what
+        follows a frame comes as it would have without the hold (a shorter
+        one is caught up on, and the game's next step comes early)."""
+        seen = len(self.trace()) if since is None else since + 1
+        while True:
+            number, _ = self.wait_for_trace("frame", seen, timeout)
+            with self.held_still(PAUSE if paused else 0.0):
+                seen = len(self.trace())
+                yield self._held_screen()
+
+    def frame_after(self, line, timeout=60):
+        """The picture of the first frame bax presents after trace line
+        `line`, as it is held still (see frames), and then lets bax go on."""
+        with contextlib.closing(self.frames(since=line, timeout=timeout)) as frames:
+            return next(frames)
+
+
 # --- bax ----------------------------------------------------------------------
 
-class Bax:
+class Bax(_Traced):
     """One run of bax on `xserver`.
 
     sound: "disk" records to a file of its own (see samples()); any other
     string is given to SDL as its audio driver; None leaves SDL's choice.
     env: more variables, overriding the harness's (a value of None removes one).
-    trace: BAX_TRACE into a file of its own, for key_times().
+    Every run keeps its trace (BAX_TRACE, in a file of its own, unless env
+    names another): what bax did and when, which the tests wait on (trace()).
     program: the bax to run (default: binary()), or a command (a list) that
     runs it, the arguments after it.
     drive: put before the paths of files handed to bax, where it sees this
     machine's files under a drive of its own (Wine's Z:).
     """
 
-    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1, trace=False,
+    def __init__(self, xserver, args=(), fast=False, sound="disk", env=None, scale=1,
                  program=None, drive=""):
         self.xserver = xserver
         self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
@@ -625,14 +772,16 @@ class Bax:
             run_env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=drive + self.sound_file)
         elif sound is not None:
             run_env["SDL_AUDIODRIVER"] = sound
-        self.trace_file = os.path.join(self.dir, "trace") if trace else None
-        if trace:
-            run_env["BAX_TRACE"] = drive + self.trace_file
+        self.trace_file = os.path.join(self.dir, "trace")
+        run_env["BAX_TRACE"] = drive + self.trace_file
         for key, value in (env or {}).items():
             if value is None:
                 run_env.pop(key, None)
             else:
                 run_env[key] = value
+        if run_env.get("BAX_TRACE") != drive + self.trace_file:
+            self.trace_file = run_env.get("BAX_TRACE")
+        self._trace, self._trace_read = [], 0
         self.env = run_env
         # A key left down by an earlier run on this server would make the
         # new window drop its first press.
@@ -649,7 +798,7 @@ class Bax:
 
     # The window.
 
-    def window(self, timeout=20):
+    def window(self, timeout=60):
         """The id of bax's mapped window named BAX (found once, then kept)."""
         if self._window is None:
             def find():
@@ -666,43 +815,30 @@ class Bax:
         return self._window
 
     def screenshot(self, timeout=10):
-        """The window's pixels now, as an Image."""
-        self.window()
-
-        def grab():
-            # import waits for ever on a window that is gone: give it a few
-            # seconds, then look the window up again (which fails at once,
-            # and says why, when bax has ended) and take the picture anew.
-            window = self.window()
-            try:
-                done = _run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                            timeout=3, env=self.xserver.env, check=False)
-            except HarnessError:
-                self._window = None
-                return None
-            return parse_ppm(done.stdout) if done.returncode == 0 and done.stdout else None
-        image = wait_until(grab, timeout, "a screenshot of the window")
+        """The window's pixels now, as an Image, read straight from the X
+        server (see grab): a few milliseconds, where a screenshot tool that
+        starts a process of its own takes a tenth of a second, and much more
+        on a busy machine."""
+        def take():
+            self._check_running("a screenshot of its window")
+            return self.grab()
+        image = wait_until(take, timeout, "a screenshot of the window", interval=0.01)
         self.shots += 1
         if _keep():
             image.save(os.path.join(self.dir, f"screen-{self.shots:03d}.ppm"))
         return image
 
-    def changed_screens(self, timeout):
-        """Every screenshot that differs from the one before, for `timeout`
-        seconds or until the caller stops."""
-        seen = None
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            image = self.screenshot()
-            if image != seen:
-                seen = image
-                yield image
-
     def grab(self):
-        """The window's pixels now, read straight from the X server, for a
-        test that must see a moment shorter than a screenshot takes; None
-        when the window is not there to be read."""
-        return xlib().grab(self.xserver.display, self.window())
+        """The window's pixels now, read straight from the X server; None
+        when the window is not there to be read, and then it is looked up
+        again at the next grab (a renderer may make the window anew)."""
+        image = xlib().grab(self.xserver.display, self.window())
+        if image is None:
+            self._window = None
+        return image
+
+    def _picture(self):
+        return self.grab()
 
     def wait_for_screen(self, condition, timeout, what):
         """The first screenshot that satisfies condition(image) and is seen
@@ -723,17 +859,21 @@ class Bax:
                                    f"{self._stderr_note()}") from None
             raise
 
-    def wait_for_dials(self, digits, timeout=20):
+    def wait_for_dials(self, digits, timeout=60):
         digits = list(digits)
         return self.wait_for_screen(lambda image: read_dials(image) == digits, timeout,
                                     f"the dials to read {digits}")
 
-    def wait_for_title(self, timeout=20):
-        """The first title screen seen (see title_step)."""
-        return self.wait_for_screen(lambda image: title_step(image) is not None, timeout,
-                                    "the title")
+    def wait_for_title(self, timeout=60):
+        """The first frame of the title (see title_step), seen with bax held
+        still at it: the title lasts two seconds, less than a busy machine
+        may take to look."""
+        with contextlib.closing(self.frames(since=-1, timeout=timeout)) as frames:
+            for image in frames:
+                if title_step(image) is not None:
+                    return image
 
-    def wait_for_play(self, timeout=20):
+    def wait_for_play(self, timeout=60):
         """The first screen of the dial loop: every dial cell reads a digit."""
         return self.wait_for_screen(lambda image: None not in read_dials(image), timeout,
                                     "the dials")
@@ -744,9 +884,9 @@ class Bax:
         find the window gone because the run has just ended are no error."""
         spacing = [] if delay is None else ["--delay", str(delay)]
         self.xserver.keys_used.update(names)
-        # A long run of keys on a busy machine takes a good deal longer
-        # than its delays add up to.
-        limit = 10 + len(names) * (12 if delay is None else delay) / 1000 * 5
+        # Only a hung xdotool is stopped: a long run of keys on a busy machine
+        # takes many times what its delays add up to.
+        limit = 30 + len(names) * max(0.1, 10 * (12 if delay is None else delay) / 1000)
         done = _run(["xdotool", "key", "--window", str(self.window()), *spacing, *names],
                     timeout=limit, env=self.xserver.env, check=False)
         if done.returncode != 0:
@@ -759,13 +899,28 @@ class Bax:
                 raise HarnessError(f"xdotool key {' '.join(names)} failed: "
                                    f"{done.stderr.decode(errors='replace').strip()}") from None
 
-    def play(self, steps, timeout=20):
+    def key_down(self, name):
+        """Presses a key and holds it (xdotool key names)."""
+        self.xserver.keys_used.add(name)
+        _run(["xdotool", "keydown", "--window", str(self.window()), name], env=self.xserver.env)
+
+    def key_up(self, name):
+        _run(["xdotool", "keyup", "--window", str(self.window()), name], env=self.xserver.env)
+
+    def play(self, steps, timeout=60):
         """Keys one at a time, each (key, dials): after each key, waits for
         the dials to read `dials`, unless that is None."""
         for key, dials in steps:
             self.key(key)
             if dials:
                 self.wait_for_dials(dials, timeout)
+
+    def expose(self):
+        """Hides the window and shows it again, as a window passing over it
+        would: bax draws it anew at its next look."""
+        window = str(self.window())
+        for action in ("windowunmap", "windowmap"):
+            _run(["xdotool", action, "--sync", window], env=self.xserver.env)
 
     def request_close(self):
         """Asks the window to close, as a window manager does for the player."""
@@ -792,7 +947,7 @@ class Bax:
             raise HarnessError(f"bax ended with status {self.process.returncode} before "
                                f"{what}{self._stderr_note()}")
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=30):
         """The exit status; fails (and ends bax) when it is still running then."""
         try:
             return self.process.wait(timeout=timeout)
@@ -819,29 +974,20 @@ class Bax:
         text = self.stderr().strip()
         return f"; bax said: {text}" if text else ""
 
-    def key_times(self):
-        """When bax took each key from the window system so far, by its trace
-        (Bax(trace=True)), on the clock of time.monotonic(): bax's own moments,
-        however late a busy machine lets a test look."""
-        return self.trace_times("key")
-
-    def trace_times(self, kind):
-        """The moments of the trace's lines of `kind` ("key", "frame", "sound"),
-        as key_times() gives them."""
-        if self.trace_file is None:
-            raise HarnessError("the trace needs Bax(trace=True)")
-        try:
-            with open(self.trace_file, encoding="ascii") as f:
-                lines = f.read().splitlines()
-        except FileNotFoundError:
-            return []
-        return [int(line.split()[1]) / 1e9 for line in lines if line.startswith(kind + " ")]
-
     def samples(self):
         """Every sample bax handed to the disk driver so far."""
         if not os.path.exists(self.sound_file):
             return array.array("h")
         return read_samples(self.sound_file)
+
+    def wait_for_samples(self, count, timeout=60):
+        """Waits until bax has handed the disk driver `count` samples, as
+        long as it runs."""
+        def enough():
+            self._check_running(f"it played {count} samples")
+            size = os.path.getsize(self.sound_file) if os.path.exists(self.sound_file) else 0
+            return size // 2 >= count
+        wait_until(enough, timeout, f"{count} samples of sound")
 
     def close(self):
         self.kill()
@@ -881,9 +1027,12 @@ class Sway:
             self._prepare()
             config = os.path.join(self.dir, "config")
             with open(config, "w") as f:
-                # No borders or title bars: the window is all the output.
+                # No borders or title bars: the window is all the output. No
+                # key repeats: a key held down by a slow machine (a press
+                # taken long before its release) must not turn a dial twice.
                 f.write(f"output HEADLESS-1 resolution {size[0]}x{size[1]} scale {scale}\n"
-                        "default_border none\ndefault_floating_border none\n")
+                        "default_border none\ndefault_floating_border none\n"
+                        "input type:keyboard repeat_rate 0\n")
             os.chmod(config, 0o644)
             self.log = open(os.path.join(self.dir, "sway.log"), "wb")
             env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
@@ -981,6 +1130,25 @@ class Sway:
         process = self.popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return process
 
+    def keyboards(self):
+        """How many keyboards the compositor's seat has."""
+        inputs = json.loads(self.run(["swaymsg", "-t", "get_inputs"]))
+        return sum(1 for device in inputs if device.get("type") == "keyboard")
+
+    def typist(self, steps, timeout=30):
+        """keys(steps), its keyboard in the seat before this returns and its
+        typing held still (see Typist) until the test lets it go: a
+        keyboard already there when bax starts, and no key before the test
+        is ready for it."""
+        before = self.keyboards()
+        # A pause to be held still in, once the keyboard has come.
+        process = self.keys(["sleep 3000", *steps])
+        wait_until(lambda: process.poll() is not None or self.keyboards() > before, timeout,
+                   "wtype's keyboard in the seat", interval=0.05)
+        typist = Typist(self, process)
+        typist.hold()
+        return typist
+
     def finish(self, process, timeout=30):
         """Waits for a tool started by popen to end; what it said, or why it failed."""
         try:
@@ -1007,6 +1175,8 @@ class Sway:
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
+                # One held still takes the request once it goes on.
+                process.send_signal(signal.SIGCONT)
                 try:
                     process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
@@ -1029,16 +1199,57 @@ class Sway:
         self.close()
 
 
-class WaylandBax:
+class Typist:
+    """A wtype run that the test holds still and lets go on (SIGSTOP and
+    SIGCONT): its keys come only while it goes. A pause of its own that
+    ended while it was held ends as it goes on."""
+
+    def __init__(self, sway, process):
+        self.sway, self.process = sway, process
+        self._held = None
+
+    def hold(self):
+        if self._held is None:
+            self._held = contextlib.ExitStack()
+            self._held.enter_context(held_still(self.process, "wtype"))
+
+    def go(self):
+        if self._held is not None:
+            self._held.close()
+            self._held = None
+
+    @contextlib.contextmanager
+    def held(self):
+        """Held still for the block, then going on again."""
+        self.hold()
+        try:
+            yield
+        finally:
+            self.go()
+
+    def finish(self, timeout=30):
+        """Lets it go and waits for it to end (see Sway.finish)."""
+        self.go()
+        return self.sway.finish(self.process, timeout)
+
+
+class WaylandBax(_Traced):
     """One run of bax in `sway`, natively on Wayland (SDL_VIDEODRIVER=wayland),
-    the sound to SDL's dummy driver. env: more variables."""
+    the sound to SDL's dummy driver, its trace kept as Bax's. env: more
+    variables."""
 
     def __init__(self, sway, args=(), env=None):
         self.sway = sway
         self.program = sway.copy_in(binary())
-        self.stderr_path = os.path.join(sway.dir, f"bax-{len(sway.processes)}.stderr")
+        run = len(sway.processes)
+        self.stderr_path = os.path.join(sway.dir, f"bax-{run}.stderr")
         self._err = open(self.stderr_path, "wb")
-        run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy"}
+        # Made here for the compositor's user to write.
+        self.trace_file = os.path.join(sway.dir, f"bax-{run}.trace")
+        open(self.trace_file, "wb").close()
+        os.chmod(self.trace_file, 0o666)
+        self._trace, self._trace_read = [], 0
+        run_env = {"SDL_VIDEODRIVER": "wayland", "SDL_AUDIODRIVER": "dummy", "BAX_TRACE": self.trace_file}
         # An instrumented build names its leak suppressions by a path the
         # compositor's user may not reach: it gets a copy, with those of
         # SDL's Wayland backend (lsan-wayland.supp, beside them) added.
@@ -1071,16 +1282,29 @@ class WaylandBax:
         x, y, scale = placement(image.width, image.height)
         return unscaled(image, x, y, scale) if scale >= 1 else None
 
-    def wait_for_screen(self, condition, timeout, what):
-        def look():
-            if not self.running():
-                raise HarnessError(f"bax ended with status {self.process.returncode} before "
-                                   f"{what}: {self.stderr().strip()}")
-            screen = self.screen()
-            return screen if screen is not None and condition(screen) else None
-        return wait_until(look, timeout, what, interval=0.05)
+    def _check_running(self, what):
+        if not self.running():
+            raise HarnessError(f"bax ended with status {self.process.returncode} before "
+                               f"{what}: {self.stderr().strip()}")
 
-    def wait_exit(self, timeout=10):
+    def wait_for_screen(self, condition, timeout, what):
+        last = [None]
+
+        def look():
+            self._check_running(what)
+            screen = last[0] = self.screen()
+            return screen if screen is not None and condition(screen) else None
+        try:
+            return wait_until(look, timeout, what, interval=0.05)
+        except HarnessError as error:
+            if last[0] is not None:
+                raise HarnessError(f"{error}; the last screen read {read_dials(last[0])}") from None
+            raise
+
+    def _picture(self):
+        return self.screen()
+
+    def wait_exit(self, timeout=30):
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

@@ -5,10 +5,10 @@ and right; neither in F12's file; the opened lock held until a key, a click
 or the window's close; the volume; and, without the hold, the opened lock
 still shown once when the machine's pace is left out."""
 
+import contextlib
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 import harness
@@ -64,60 +64,59 @@ def tempfile_dir(test):
     return folder
 
 
+def after_leading_sound(samples):
+    """The samples from the first silent one on: a sound already under way
+    where they begin is the one before."""
+    for i, sample in enumerate(samples):
+        if sample == 0:
+            return samples[i:]
+    return samples[len(samples):]
+
+
 class ClickSignTest(unittest.TestCase):
     def test_the_sign_follows_the_beeper_on_the_title_and_after_each_turn(self):
         with harness.XServer() as x, harness.Bax(x, env={"BAX_SHOW_CLICK": "1"}) as bax:
             # The title's eight clicks: the sign seen lit and out again while
-            # the brackets close in, and nothing else on the screen changed.
-            # Looked for straight from the X server: the sign is out for only
-            # a twentieth of a second between two clicks, and a screenshot may
-            # take longer than the whole title on a busy machine.
+            # the brackets close in, and nothing else on the screen changed,
+            # in the frames bax presents (each held still while it is looked
+            # at, and long enough for bax to take it as a pause: the sign is
+            # out for only a twentieth of a second between two clicks).
             states = []
-            end = time.monotonic() + 30
-            while time.monotonic() < end:
-                image = bax.grab()
-                if image is None:
-                    continue
-                if harness.title_step(image) is None:
-                    if None not in harness.read_dials(image):
-                        break
-                    continue
-                self.assertLessEqual(outside_signs(image).colours(), {bytes(BLACK), bytes(WHITE)})
-                lit = sign_lit(image)
-                if not states or states[-1] != lit:
-                    states.append(lit)
+            with contextlib.closing(bax.frames(since=-1, paused=True)) as frames:
+                for image in frames:
+                    if harness.title_step(image) is None:
+                        if None not in harness.read_dials(image):
+                            break
+                        continue
+                    self.assertLessEqual(outside_signs(image).colours(), {bytes(BLACK), bytes(WHITE)})
+                    lit = sign_lit(image)
+                    if not states or states[-1] != lit:
+                        states.append(lit)
             self.assertGreaterEqual(states.count(True), 2, f"the title's signs: {states}")
             self.assertIn(False, states)
 
             # The dial loop: dial 1 turned up through all ten digits. Each turn
-            # that clicks (heard in the sound) shows the sign, and no other.
+            # that clicks (heard in the sound) shows the sign with the frame
+            # that shows the turn, and no other does.
             dials = harness.read_dials(bax.wait_for_play())
-            harness.wait_until(lambda: not sign_lit(bax.screenshot()), 5, "the sign to go out")
+            harness.wait_until(lambda: not sign_lit(bax.screenshot()), 60, "the sign to go out")
             heard, shown = [], []
             for turn in range(10):
-                before = len(harness.tones(bax.samples()))
+                start = len(bax.samples())
                 dials[0] = (dials[0] + 1) % 10
+                since = len(bax.trace())
                 bax.key("Up")
-                # The sign comes with the frame that shows the turn and stays
-                # a fifth of a second: looked for straight from the X server
-                # until that frame, as a screenshot may take longer than that
-                # on a busy machine.
-                lit = False
-
-                def turned():
-                    nonlocal lit
-                    image = bax.grab()
-                    if image is None:
-                        return False
-                    lit = sign_lit(image) or lit
-                    return harness.read_dials(image) == dials
-                harness.wait_until(turned, 10, f"the dials to read {dials}", interval=0)
-                bax.wait_for_dials(dials)
-                harness.wait_until(lambda: not sign_lit(bax.screenshot()), 5, "the sign to go out")
-                # The click's sound has reached the device by now.
-                time.sleep(0.2)
-                heard.append(len(harness.tones(bax.samples())) > before)
-                shown.append(lit)
+                line, _ = bax.wait_for_trace("key", since)
+                image = bax.frame_after(line)
+                self.assertEqual(harness.read_dials(image), dials, "the frame after Up")
+                shown.append(sign_lit(image))
+                # The device has played on past where the turn's click would
+                # be: from before the key to a tenth of a second of sound
+                # after the frame that showed the turn.
+                played = len(bax.samples())
+                bax.wait_for_samples(played + harness.SAMPLE_RATE // 10)
+                heard.append(bool(harness.tones(after_leading_sound(bax.samples()[start:]))))
+                harness.wait_until(lambda: not sign_lit(bax.screenshot()), 60, "the sign to go out")
             self.assertEqual(shown, heard, "turns that showed the sign, against turns that clicked")
             self.assertIn(True, heard)
             self.assertIn(False, heard)
@@ -137,81 +136,119 @@ class SelectedDialTest(unittest.TestCase):
                 title = bax.wait_for_title()
                 self.assertNotIn(RED, title.colours())
                 digits = [2, 3, 4, 5]
-                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen(digits), 1), 20,
+                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen(digits), 1), 60,
                                     "the bar under dial 1")
-                # (key, the selected dial after it, the dials after it)
+                # (key, the selected dial after it, the dials after it): the
+                # bar follows in the frame after the key, the click's sign
+                # aside; a key at either end changes nothing, and the next
+                # key's frame shows that it did not.
                 steps = [("Right", 2, digits), ("Right", 3, digits), ("Right", 4, digits),
                          ("Right", 4, digits), ("Left", 3, digits), ("Up", 3, [2, 3, 5, 5]),
                          ("Left", 2, [2, 3, 5, 5]), ("Left", 1, [2, 3, 5, 5]), ("Left", 1, [2, 3, 5, 5])]
+                before = (1, digits)
                 for key, dial, dials in steps:
+                    since = len(bax.trace())
                     bax.key(key)
-                    pressed = time.monotonic()
-                    expected = with_bar(harness.dial_screen(dials), dial)
-                    bax.wait_for_screen(lambda image: image == expected, 10,
-                                        f"the bar under dial {dial} after {key}")
-                    self.assertLess(time.monotonic() - pressed, 2, f"the bar was slow to follow {key}")
+                    line, _ = bax.wait_for_trace("key", since)
+                    if (dial, dials) != before:
+                        image = bax.frame_after(line)
+                        expected = with_bar(harness.dial_screen(dials), dial)
+                        self.assertEqual(outside_signs(image).differences(expected), [],
+                                         f"the frame after {key} has no bar under dial {dial} alone")
+                    if key == "Up":
+                        # Its click's sign, if it clicked, goes out before the next key.
+                        harness.wait_until(lambda: not sign_lit(bax.screenshot()), 60, "the sign to go out")
+                    before = (dial, dials)
+                bax.wait_for_screen(lambda image: image == with_bar(harness.dial_screen([2, 3, 5, 5]), 1), 60,
+                                    "the bar under dial 1 and no sign")
 
                 # F12: the machine's dots, no bar.
                 bax.key("F12")
-                harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 10, "the screenshot")
+                harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 60, "the screenshot")
                 saved = harness.read_png(os.path.join(pictures, "bax-0001.png"))
                 self.assertEqual(saved.differences(harness.dial_screen([2, 3, 5, 5])), [])
                 bax.request_close()
                 self.assertEqual(bax.wait_exit(), 0)
 
 
-def answer_key(x, bax):
+def still_held(test, bax):
+    """Fails unless bax still holds the opened lock: the window hidden and
+    shown again is drawn anew, which only a run that goes on does."""
+    since = len(bax.trace())
+    try:
+        bax.expose()
+    except harness.HarnessError:
+        test.assertTrue(bax.running(), "the run ended without an answer")
+        raise
+    bax.wait_for_trace("frame", since)
+    test.assertTrue(bax.running(), "the run ended without an answer")
+    test.assertTrue(harness.is_opened_lock(bax.screenshot(), [1, 2, 3, 4]), "the held lock is not shown")
+
+
+def answer_key(test, x, bax):
     bax.key("space")
 
 
-def answer_click(x, bax):
+def answer_click(test, x, bax):
     window = str(bax.window())
     harness._run(["xdotool", "mousemove", "--window", window, "320", "200", "click", "1"], env=x.env)
 
 
-def answer_close(x, bax):
+def answer_close(test, x, bax):
     bax.request_close()
 
 
-def answer_after_f12(x, bax):
+def answer_after_f12(test, x, bax):
     # F12 keeps its work, and does not answer.
     bax.key("F12")
-    harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 10, "the screenshot")
-    time.sleep(0.5)
-    if not bax.running():
-        raise AssertionError("F12 ended the held lock")
+    harness.wait_until(lambda: "screenshot saved" in bax.stderr(), 60, "the screenshot")
+    still_held(test, bax)
     bax.key("Return")
 
 
 class HoldTest(unittest.TestCase):
     def test_the_opened_lock_stays_until_the_player_answers(self):
         cases = [
-            # (what, paced, answer)
-            ("a key", False, answer_key),
-            ("a click", False, answer_click),
-            ("the window closed", False, answer_close),
-            ("F12 and then a key", False, answer_after_f12),
-            ("a key, at the machine's pace", True, answer_key),
+            # (what, paced, answer, presses queued behind the last turn)
+            ("a key", False, answer_key, False),
+            ("a click", False, answer_click, False),
+            ("the window closed", False, answer_close, False),
+            ("F12 and then a key", False, answer_after_f12, False),
+            ("a key, at the machine's pace", True, answer_key, False),
+            # A click and a key already in the window system's queue when the
+            # hold begins, behind the turn that opened the lock, are no answer.
+            ("a key, after a click and a key queued with the last turn", False, answer_key, True),
+            ("a key, after a click and a key queued with the last turn, at the machine's pace",
+             True, answer_key, True),
         ]
         with harness.XServer() as x:
-            for what, paced, answer in cases:
+            for what, paced, answer, queued in cases:
                 pictures = tempfile_dir(self)
                 env = {"BAX_HOLD": "1", "XDG_PICTURES_DIR": pictures}
                 with self.subTest(what), harness.Bax(x, ["1234"], fast=not paced, env=env) as bax:
                     bax.wait_for_dials([2, 3, 4, 5])
                     bax.key(*SOLVE[:-1])
                     bax.wait_for_dials([1, 2, 3, 5])
-                    bax.key(SOLVE[-1])
-                    bax.wait_for_screen(lambda image: harness.is_opened_lock(image, [1, 2, 3, 4]), 10,
+                    since = len(bax.trace())
+                    if queued:
+                        # Sent while bax is held still: all in its queue at once.
+                        with bax.held_still():
+                            bax.key(SOLVE[-1])
+                            answer_click(self, x, bax)
+                            bax.key("Return")
+                    else:
+                        bax.key(SOLVE[-1])
+                    # Past the machine's second, where it counts, the lock is
+                    # still open on the screen and waits.
+                    bax.wait_for_trace("hold", since)
+                    bax.wait_for_screen(lambda image: harness.is_opened_lock(image, [1, 2, 3, 4]), 60,
                                         "the opened lock")
-                    # Well past the machine's second, the lock is still open on the screen.
-                    time.sleep(2.5)
-                    self.assertTrue(bax.running(), "the run ended without an answer")
-                    self.assertTrue(harness.is_opened_lock(bax.screenshot(), [1, 2, 3, 4]))
-                    answer(x, bax)
-                    answered = time.monotonic()
-                    self.assertEqual(bax.wait_exit(timeout=10), 0)
-                    self.assertLess(time.monotonic() - answered, 3, "the answer was slow to end the run")
+                    still_held(self, bax)
+                    answer(self, x, bax)
+                    # The answer ends the run at once: nothing more is shown.
+                    answered = len(bax.trace())
+                    self.assertEqual(bax.wait_exit(timeout=30), 0)
+                    self.assertEqual(bax.trace_times("frame", answered), [], "frames after the answer")
                     said = [line for line in bax.stderr().splitlines() if "screenshot saved" not in line]
                     self.assertEqual(said, [])
                     if answer is answer_after_f12:
@@ -221,19 +258,16 @@ class HoldTest(unittest.TestCase):
 
     def test_without_the_hold_the_fast_run_still_shows_the_opened_lock_once(self):
         with harness.XServer() as x:
-            trace = os.path.join(tempfile_dir(self), "trace")
-            with harness.Bax(x, ["1234"], fast=True, env={"BAX_TRACE": trace}) as bax:
+            with harness.Bax(x, ["1234"], fast=True) as bax:
                 bax.wait_for_dials([2, 3, 4, 5])
                 bax.key(*SOLVE[:-1])
                 bax.wait_for_dials([1, 2, 3, 5])
-                time.sleep(0.5)
+                since = len(bax.trace())
                 bax.key(SOLVE[-1])
-                self.assertEqual(bax.wait_exit(), 0)
-            with open(trace) as f:
-                events = [line.split()[0] for line in f]
-            last_key = len(events) - 1 - events[::-1].index("key")
-            self.assertEqual(events[last_key + 1:].count("frame"), 1,
-                             f"frames after the key that opened the lock: {events[last_key + 1:]}")
+                self.assertEqual(bax.wait_exit(timeout=30), 0)
+                line, _ = bax.wait_for_trace("key", since)
+                events = [kind for kind, _ in bax.trace()[line + 1:]]
+            self.assertEqual(events.count("frame"), 1, f"what followed the key that opened the lock: {events}")
 
 
 class VolumeTest(unittest.TestCase):
@@ -256,7 +290,11 @@ class VolumeTest(unittest.TestCase):
                 env = dict(variables, XDG_CONFIG_HOME=config)
                 with self.subTest(what), harness.Bax(x, env=env) as bax:
                     bax.wait_for_play()
-                    time.sleep(0.3)
+                    # The title's last click has reached the device: it began
+                    # (the trace's eighth sound), and the device played on
+                    # past its end.
+                    harness.wait_until(lambda: len(bax.trace_times("sound")) >= 8, 60, "the title's eight clicks")
+                    bax.wait_for_samples(len(bax.samples()) + harness.SAMPLE_RATE // 10)
                     bax.request_close()
                     self.assertEqual(bax.wait_exit(), 0)
                     self.assertEqual(bax.stderr().strip(), "")

@@ -3,7 +3,6 @@
 for every 500 values read, eight in all, each two low notes. Heard here in
 the samples bax hands to SDL's disk audio driver."""
 
-import time
 import unittest
 
 import harness
@@ -18,12 +17,13 @@ CLICKS = 8
 class ClicksTest(unittest.TestCase):
     def test_eight_clicks_while_the_title_loads(self):
         with harness.XServer() as x, harness.Bax(x) as bax:
-            # The samples can trail the screen a little: wait for both.
-            harness.wait_until(lambda: len(harness.tones(bax.samples())) >= 2 * CLICKS, 20,
-                               "the title's clicks")
+            # The samples can trail the screen a little: wait for both, the
+            # clicks by the trace, which says when each began to sound.
+            harness.wait_until(lambda: len(bax.trace_times("sound")) >= CLICKS, 60, "the title's clicks")
             bax.wait_for_play()
-            # Nobody touches a key: nothing more may sound.
-            time.sleep(0.5)
+            # Nobody touches a key: nothing more may sound in the next half
+            # second the device plays.
+            bax.wait_for_samples(len(bax.samples()) + harness.SAMPLE_RATE // 2)
             bax.request_close()
             self.assertEqual(bax.wait_exit(), 0)
             notes = harness.tones(bax.samples())

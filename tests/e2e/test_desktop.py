@@ -33,10 +33,10 @@ def settings_home(test, text):
 
 
 def window_size(bax):
-    geometry = harness._run(["xdotool", "getwindowgeometry", str(bax.window())],
-                            env=bax.xserver.env).stdout.decode()
-    width, height = re.search(r"Geometry: (\d+)x(\d+)", geometry).groups()
-    return int(width), int(height)
+    """The window's size, or None when the window found is gone (a renderer
+    may make it anew): it is looked up again next time."""
+    image = bax.grab()
+    return (image.width, image.height) if image is not None else None
 
 
 def lit_box(image):
@@ -108,7 +108,7 @@ class WindowTest(unittest.TestCase):
                             return None
                         near = all(abs(a - b) <= 2 for a, b in zip(box, expected))
                         return image if near else None
-                    image = harness.wait_until(shrunk, 10, f"the whole screen in {width} x {height}")
+                    image = harness.wait_until(shrunk, 60, f"the whole screen in {width} x {height}")
                     self.assertEqual(image.colours(), {bytes(BLACK), bytes(WHITE)})
             harness._run(["xdotool", "windowsize", "--sync", str(bax.window()), "640", "400"], env=x.env)
             bax.wait_for_dials([2, 3, 4, 5])
@@ -150,7 +150,7 @@ class WindowTest(unittest.TestCase):
             with self.subTest(what), harness.XServer(size=screen) as x, \
                     harness.Bax(x, ["1234"], fast=True, env=env) as bax:
                 bax.window()
-                harness.wait_until(lambda: window_size(bax) == size, 10, f"a window of {size}")
+                harness.wait_until(lambda: window_size(bax) == size, 60, f"a window of {size}")
                 bax.request_close()
                 self.assertEqual(bax.wait_exit(), 0)
                 self.assertEqual(bax.stderr().strip(), said)
@@ -171,7 +171,7 @@ class SettingsFileTest(unittest.TestCase):
             with harness.Bax(x, ["1234"], fast=True,
                              env={"XDG_CONFIG_HOME": home, "BAX_SCALE": None}) as bax:
                 bax.window()
-                harness.wait_until(lambda: window_size(bax) == (1280, 800), 10, "the file's scale")
+                harness.wait_until(lambda: window_size(bax) == (1280, 800), 60, "the file's scale")
                 bax.request_close()
                 self.assertEqual(bax.wait_exit(), 0)
                 self.assertEqual(bax.stderr().strip(),
@@ -180,7 +180,7 @@ class SettingsFileTest(unittest.TestCase):
             with harness.Bax(x, ["1234"], fast=True,
                              env={"XDG_CONFIG_HOME": home, "BAX_SHOW_SELECTED": "0"}) as bax:
                 image = bax.wait_for_dials([2, 3, 4, 5])
-                self.assertEqual(window_size(bax), (640, 400))
+                self.assertEqual((image.width, image.height), (640, 400))
                 self.assertEqual(image.differences(harness.dial_screen([2, 3, 4, 5])), [])
                 bax.request_close()
                 self.assertEqual(bax.wait_exit(), 0)

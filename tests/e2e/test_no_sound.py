@@ -45,7 +45,7 @@ class NoSoundTest(unittest.TestCase):
                         harness.Bax(x, ["1234"], fast=True, sound=None, env=env) as bax:
                     bax.wait_for_dials([2, 3, 4, 5])
                     bax.key(*SOLVE)
-                    self.assertEqual(bax.wait_exit(timeout=15), 0)
+                    self.assertEqual(bax.wait_exit(), 0)
                     self.check_one_line(bax)
 
                 with self.subTest(missing=missing, game="random"), \
@@ -62,10 +62,10 @@ class NoSoundTest(unittest.TestCase):
                             return harness.read_dials(bax.screenshot(timeout=2)) == final
                         except harness.HarnessError:
                             return not bax.running()
-                    harness.wait_until(caught_up, 30, f"the dials to read {final}")
+                    harness.wait_until(caught_up, 60, f"the dials to read {final}")
                     if bax.running():
                         bax.request_close()
-                    self.assertEqual(bax.wait_exit(timeout=15), 0)
+                    self.assertEqual(bax.wait_exit(), 0)
                     self.check_one_line(bax)
 
 

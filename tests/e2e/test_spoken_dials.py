@@ -20,13 +20,17 @@ TICK = 1 / 600.5
 # A click: two tones of 13 ticks with 4 between; the speech must not begin
 # while they sound (from the buffer that starts them).
 CLICK_TONES = (13 + 4 + 13) * TICK
-# A key every this often: long enough for a word, and for a click to end.
-SPACING = 0.9
 
 
 def wall_from_monotonic():
     """What to add to time.monotonic() to get the wall clock the server's log keeps."""
     return time.time() - time.monotonic()
+
+
+def said_out(server):
+    """Waits until the last text has been said to its end (or cut): the next
+    key then cuts nothing, and the click before the words is long over."""
+    server.wait_for(lambda s: s.texts()[-1].outcome is not None, WAIT, "the words to be said")
 
 
 def spoken(digits, dial):
@@ -36,7 +40,7 @@ def spoken(digits, dial):
 class SpokenDialsTest(unittest.TestCase):
     def test_a_game_heard_in_order_never_over_a_click_and_each_key_cutting_the_last(self):
         with speech_server.SpeechServer() as server, harness.XServer() as x, \
-                harness.Bax(x, env={"BAX_SPEAK": "1", **server.env}, trace=True) as bax:
+                harness.Bax(x, env={"BAX_SPEAK": "1", **server.env}) as bax:
             digits = harness.read_dials(bax.wait_for_play())
             server.wait_for(lambda s: spoken(digits, 1) in s.texts_said(), WAIT, "the first view")
             expected = [spoken(digits, 1)]
@@ -49,16 +53,16 @@ class SpokenDialsTest(unittest.TestCase):
                 expected.append(str(digits[0]))
                 server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT,
                                 f"the words after turn {turn + 1}")
-                time.sleep(SPACING)
+                said_out(server)
             bax.key("Right")
             expected.append(f"Dial 2, {digits[1]}")
             server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT, "the dial picked")
-            time.sleep(SPACING)
+            said_out(server)
             # Space asks for all four again.
             bax.key("space")
             expected.append(spoken(digits, 2))
             server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT, "all four again")
-            time.sleep(SPACING)
+            said_out(server)
 
             # Two keys at once: the second cuts the first's words.
             bax.key("Down", "Down", delay=30)
@@ -95,6 +99,33 @@ class SpokenDialsTest(unittest.TestCase):
             for click in clicks:
                 self.assertFalse(click - 0.001 < s.queued < click + CLICK_TONES,
                                  f"{s.text!r} came {1000 * (s.queued - click):.1f} ms into a click")
+
+    def test_a_held_space_bar_asks_for_the_dials_once_and_its_repeats_cut_nothing(self):
+        with speech_server.SpeechServer() as server, harness.XServer() as x, \
+                harness.Bax(x, ["1234"], env={"BAX_SPEAK": "1", **server.env}) as bax:
+            bax.wait_for_dials([2, 3, 4, 5])
+            server.wait_for(lambda s: spoken([2, 3, 4, 5], 1) in s.texts_said(), WAIT, "the first view")
+            said_out(server)
+            # Held as a player holds it, with the X server repeating it: the
+            # game has the space and its repeats, as on the machine.
+            x.repeat_keys()
+            since = len(bax.trace())
+            bax.key_down("space")
+            harness.wait_until(lambda: len(bax.trace_times("key", since)) >= 11, WAIT, "ten repeats")
+            bax.key_up("space")
+            # A key after it says what it picked: nothing else came between.
+            since = len(bax.trace())
+            bax.key("Right")
+            server.wait_for(lambda s: s.texts_said()[-1:] == ["Dial 2, 3"], WAIT, "the key after it")
+            right = bax.trace_times("key", since)[0] + wall_from_monotonic()
+            said = server.texts()
+            cancels = server.cancels()
+            bax.request_close()
+            self.assertEqual(bax.wait_exit(), 0)
+        self.assertEqual([s.text for s in said], [spoken([2, 3, 4, 5], 1)] * 2 + ["Dial 2, 3"])
+        again = said[1]
+        self.assertEqual([c for c in cancels if again.queued < c < right], [],
+                         "the space bar's repeats cut its dials short")
 
     def test_without_a_speech_server_one_line_and_the_game_plays_on(self):
         with speech_server.SpeechServer(start=False) as server, harness.XServer() as x:

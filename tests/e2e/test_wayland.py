@@ -8,19 +8,21 @@ window starts full screen when asked and Alt+Return switches it.
 
 sway tiles the window to the whole output, and bax places its screen in it
 at the largest whole scale. Every run gets its keys from one wtype process
-started before it (see harness.Sway.keys), so the keys come at set times."""
+whose keyboard is in the seat before bax starts (harness.Sway.typist),
+held still until the test has seen what comes before each group of keys,
+and the test waits on bax's trace for the keys it took."""
 
+import contextlib
 import json
-import time
 import unittest
 
 import harness
 
 SOLVE = ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]
-# Long enough for the window to come up, the title to load at the machine's
-# pace (two seconds) and a screenshot or two of the dials on a busy machine.
-FIRST_KEY_MS = 7000
 KEY_MS = 300
+# Longer than the test takes to hold the typing still once the keys before
+# it have come, however busy the machine.
+GAP_MS = 5000
 
 
 def spaced(keys, ms=KEY_MS):
@@ -28,17 +30,6 @@ def spaced(keys, ms=KEY_MS):
     for key in keys:
         steps += [key, f"sleep {ms}"]
     return steps
-
-
-def due(steps, key):
-    """Seconds from the start of `steps` to the first `key` among them."""
-    seconds = 0.0
-    for step in steps:
-        if step == key:
-            return seconds
-        if step.startswith("sleep "):
-            seconds += int(step.split()[1]) / 1000
-    raise ValueError(f"no {key} among the steps")
 
 
 def full_screen(sway):
@@ -80,29 +71,34 @@ def without_marks(screen, digits=None):
 class WaylandTest(unittest.TestCase):
     def test_solved_by_keys_to_status_0_with_the_opened_lock_seen(self):
         with harness.Sway() as sway:
-            keys = sway.keys([f"sleep {FIRST_KEY_MS}", *spaced(SOLVE[:-1]), "sleep 1500", SOLVE[-1]])
+            keys = sway.typist([*spaced(SOLVE[:-1]), f"sleep {GAP_MS}", SOLVE[-1]])
             with harness.WaylandBax(sway, ["1234"]) as bax:
-                started = time.monotonic()
                 # The window: the lock and its dials, whole and sharp, before the keys.
-                closed = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5],
-                                             FIRST_KEY_MS / 1000 + 20, "the dials 2 3 4 5")
+                closed = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 60,
+                                             "the dials 2 3 4 5")
                 self.assertEqual(closed.differences(harness.dial_screen([2, 3, 4, 5])), [])
                 image = sway.screenshot()
                 self.assertEqual((image.width, image.height), (1600, 1000))
                 self.assertEqual(harness.placement(image.width, image.height), (160, 100, 2))
-                bax.wait_for_screen(lambda s: harness.read_dials(s) == [1, 2, 3, 5], 30,
-                                    "the first six keys")
-                # The last key: the opened lock, for the second the machine held it.
-                bax.wait_for_screen(lambda s: harness.is_opened_lock(s, [1, 2, 3, 4]), 20,
-                                    "the opened lock")
-                self.assertEqual(bax.wait_exit(timeout=15), 0)
+                keys.go()
+                harness.wait_until(lambda: len(bax.key_times()) >= len(SOLVE) - 1, 60, "the first six keys")
+                with keys.held():
+                    self.assertEqual(len(bax.key_times()), len(SOLVE) - 1, "the last key came too soon")
+                    bax.wait_for_screen(lambda s: harness.read_dials(s) == [1, 2, 3, 5], 60,
+                                        "the first six keys' dials")
+                    since = len(bax.trace())
+                # The last key: the opened lock, in the frame after it.
+                line, _ = bax.wait_for_trace("key", since, timeout=30)
+                opened = bax.frame_after(line)
+                self.assertTrue(harness.is_opened_lock(opened, [1, 2, 3, 4]), "the frame after the last "
+                                f"key is not the opened lock: the dials read {harness.read_dials(opened)}")
+                self.assertEqual(bax.wait_exit(timeout=30), 0)
                 self.assertEqual(bax.stderr().strip(), "")
-                self.assertEqual(sway.finish(keys), "")
-                self.assertLess(time.monotonic() - started, 60)
+                self.assertEqual(keys.finish(), "")
 
     def test_closing_the_window_ends_the_run_with_status_0(self):
         with harness.Sway() as sway, harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1"}) as bax:
-            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 20, "the dials")
+            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 60, "the dials")
             sway.close_window()
             self.assertEqual(bax.wait_exit(), 0)
             self.assertEqual(bax.stderr().strip(), "")
@@ -114,7 +110,7 @@ class WaylandTest(unittest.TestCase):
         # it holds it three times over.
         with harness.Sway(size=(2400, 1600), scale=2) as sway, \
                 harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1"}) as bax:
-            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 20, "the dials")
+            bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5], 60, "the dials")
             image = sway.screenshot()
             self.assertEqual((image.width, image.height), (2400, 1600))
             x, y, scale = harness.placement(image.width, image.height)
@@ -131,49 +127,49 @@ class WaylandTest(unittest.TestCase):
         with harness.Sway() as sway:
             # Right and back, the lock solved, then a key for the held lock.
             # Without the title's pace the dials come at once.
-            steps = ["sleep 5000", "Right", "sleep 2000", "Left", f"sleep {KEY_MS}",
-                     *spaced(SOLVE[:-1]), "sleep 1000", SOLVE[-1], "sleep 4000", "space"]
-            started = time.monotonic()
-            keys = sway.keys(steps)
-            # When wtype sends the last turn and the key for the held lock, at
-            # the earliest: a busy machine only makes them later.
-            solved = started + due(steps, SOLVE[-1])
-            hold_key = started + due(steps, "space")
+            keys = sway.typist(["Right", f"sleep {GAP_MS}", "Left", f"sleep {KEY_MS}",
+                                *spaced(SOLVE[:-1]), f"sleep {GAP_MS}", SOLVE[-1], f"sleep {GAP_MS}", "space"])
             env = {"BAX_SHOW_SELECTED": "1", "BAX_SHOW_CLICK": "1", "BAX_HOLD": "1", "BAX_FAST": "1"}
             with harness.WaylandBax(sway, ["1234"], env=env) as bax:
                 first = bax.wait_for_screen(lambda s: harness.read_dials(s) == [2, 3, 4, 5]
-                                            and bar_under(s, 1), 25,
+                                            and bar_under(s, 1), 60,
                                             "the dials with the bar under dial 1")
                 self.assertEqual(without_marks(first, [2, 3, 4, 5])
                                  .differences(harness.dial_screen([2, 3, 4, 5])), [])
-                bax.wait_for_screen(lambda s: bar_under(s, 2), 10, "the bar under dial 2")
-                bax.wait_for_screen(lambda s: bar_under(s, 4) and harness.read_dials(s) == [1, 2, 3, 5],
-                                    30, "the first six keys")
-                opened = bax.wait_for_screen(
-                    lambda s: harness.is_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 20,
-                    "the opened lock")
-                # Held past the machine's second, until the key comes; a test
-                # held up past the key's time has nothing to tell.
-                time.sleep(max(0.0, solved + 2.0 - time.monotonic()))
-                if time.monotonic() < hold_key:
+                since = len(bax.trace())
+                keys.go()
+                # Right: the bar under dial 2 in the frame after it.
+                line, _ = bax.wait_for_trace("key", since, timeout=30)
+                with keys.held():
+                    self.assertTrue(bar_under(bax.frame_after(line), 2), "the bar after Right")
+                # Left and the six keys before the last.
+                harness.wait_until(lambda: len(bax.key_times()) >= 1 + 1 + len(SOLVE) - 1, 60,
+                                   "the first six keys")
+                with keys.held():
+                    bax.wait_for_screen(lambda s: bar_under(s, 4) and harness.read_dials(s) == [1, 2, 3, 5],
+                                        30, "the first six keys' screen")
+                    since = len(bax.trace())
+                # The last turn: the lock opens, and is held until the key
+                # that comes after the hold has begun.
+                bax.wait_for_trace("hold", since, timeout=30)
+                with keys.held():
+                    held = bax.wait_for_screen(
+                        lambda s: harness.is_opened_lock(without_marks(s, [1, 2, 3, 4]), [1, 2, 3, 4]), 60,
+                        "the opened lock")
+                    self.assertTrue(bar_under(held, 4))
                     self.assertTrue(bax.running(), "the opened lock was not held")
-                    held = bax.screen()
-                    if time.monotonic() < hold_key:
-                        self.assertIsNotNone(held)
-                        self.assertTrue(harness.is_opened_lock(without_marks(held, [1, 2, 3, 4]),
-                                                               [1, 2, 3, 4]))
-                self.assertEqual(bax.wait_exit(timeout=20), 0)
-                self.assertEqual(sway.finish(keys), "")
-                self.assertTrue(bar_under(opened, 4))
+                self.assertEqual(bax.wait_exit(timeout=30), 0)
+                self.assertEqual(keys.finish(), "")
 
     def test_full_screen_from_the_start_and_alt_return_switches_it(self):
         with harness.Sway() as sway:
-            keys = sway.keys([f"sleep {FIRST_KEY_MS}", "alt+Return", "sleep 3000", "alt+Return"])
+            keys = sway.typist(["alt+Return", f"sleep {GAP_MS}", "alt+Return"])
             with harness.WaylandBax(sway, ["1234"], env={"BAX_FAST": "1", "BAX_FULLSCREEN": "1"}) as bax:
                 for mode, what in [(1, "full screen from the start"), (0, "a window after Alt+Return"),
                                    (1, "full screen after Alt+Return again")]:
-                    harness.wait_until(lambda mode=mode: full_screen(sway) == mode, 15, what, interval=0.1)
-                self.assertEqual(sway.finish(keys), "")
+                    harness.wait_until(lambda mode=mode: full_screen(sway) == mode, 60, what, interval=0.1)
+                    keys.go()
+                self.assertEqual(keys.finish(), "")
                 sway.close_window()
                 self.assertEqual(bax.wait_exit(), 0)
                 self.assertEqual(bax.stderr().strip(), "")
@@ -181,15 +177,18 @@ class WaylandTest(unittest.TestCase):
     def test_the_titles_clicks_are_seen(self):
         amber = bytes((255, 176, 0))
         with harness.Sway() as sway, harness.WaylandBax(sway, env={"BAX_SHOW_CLICK": "1"}) as bax:
+            # In the frames bax presents while the title loads, each held
+            # still while it is looked at, as long as bax takes for a pause.
             seen = set()
-            end = time.monotonic() + 30
-            while time.monotonic() < end and len(seen) < 2:
-                screen = bax.screen()
-                if screen is None or harness.title_step(screen) is None:
-                    if screen is not None and None not in harness.read_dials(screen):
+            with contextlib.closing(bax.frames(since=-1, paused=True)) as frames:
+                for screen in frames:
+                    if screen is None or harness.title_step(screen) is None:
+                        if screen is not None and None not in harness.read_dials(screen):
+                            break
+                        continue
+                    seen.add(amber in screen.crop(438, 216, 32, 32).colours())
+                    if len(seen) == 2:
                         break
-                    continue
-                seen.add(amber in screen.crop(438, 216, 32, 32).colours())
             self.assertEqual(seen, {True, False}, "the sign was not seen both lit and out on the title")
             sway.close_window()
             self.assertEqual(bax.wait_exit(), 0)

@@ -18,9 +18,9 @@ def xdotool(bax, *args):
     return done.returncode
 
 
-# Each event takes `look`: whether to check what the window shows on the way.
-# The opened lock's second is too short to look, and the window may be gone
-# before the event's last request: requests then go to no window, which is no error.
+# Each event takes `look`: whether to check what the window shows on the way,
+# which bax held still cannot draw. The window may be gone before the
+# event's last request: requests then go to no window, which is no error.
 
 def hide_and_show(bax, look):
     window = str(bax.window())
@@ -53,7 +53,7 @@ def resize_and_back(bax, look):
     window = str(bax.window())
     xdotool(bax, "windowsize", "--sync", window, "800", "500")
     if look:
-        harness.wait_until(lambda: centred(bax.screenshot()), 5,
+        harness.wait_until(lambda: centred(bax.screenshot()), 60,
                            "the screen in the middle of the larger window")
     else:
         time.sleep(0.2)
@@ -62,7 +62,7 @@ def resize_and_back(bax, look):
     time.sleep(0.2)
     xdotool(bax, "windowsize", "--sync", window, str(harness.WIDTH), str(harness.HEIGHT))
     if look:
-        harness.wait_until(lambda: bax.screenshot().width == harness.WIDTH, 5,
+        harness.wait_until(lambda: bax.screenshot().width == harness.WIDTH, 60,
                            "the window's own size again")
 
 
@@ -82,10 +82,11 @@ class WindowTest(unittest.TestCase):
     def test_window_events_in_every_phase(self):
         with harness.XServer() as x:
             for event in EVENTS:
-                with self.subTest(event=event.__name__), harness.Bax(x, ["1234"], trace=True) as bax:
-                    # The title: it goes on loading, and the lock comes up.
-                    phases.to_title(self, bax)
-                    event(bax, look=True)
+                with self.subTest(event=event.__name__), harness.Bax(x, ["1234"]) as bax:
+                    # The title: the event reaches bax while it loads, and the
+                    # lock comes up.
+                    with phases.title(self, bax):
+                        event(bax, look=False)
                     bax.wait_for_dials([2, 3, 4, 5])
                     # The dial loop: shown again as it was, and the keys still turn.
                     bax.key("Up")
@@ -95,10 +96,10 @@ class WindowTest(unittest.TestCase):
                     bax.key("Down")
                     bax.wait_for_dials([2, 3, 4, 5])
                     # The opened lock: its second passes and the run ends well.
-                    pressed = phases.to_opening(self, bax)
-                    event(bax, look=False)
-                    self.assertEqual(bax.wait_exit(timeout=10), 0)
-                    self.assertGreater(time.monotonic() - pressed, phases.OPENING_SECONDS,
+                    with phases.opening(self, bax) as taken:
+                        event(bax, look=False)
+                    self.assertEqual(bax.wait_exit(timeout=30), 0)
+                    self.assertGreater(time.monotonic() - taken, phases.OPENING_SECONDS,
                                        "the opened lock did not stay its second")
                     self.assertEqual(bax.stderr().strip(), "")
                     # The trace, as the benchmark reads it: each key's frame follows it.

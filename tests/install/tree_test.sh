@@ -71,6 +71,17 @@ cmp -s "$prefix/share/doc/bax/copyright-unifont" /usr/share/doc/unifont/copyrigh
 grep -q "copyright-unifont" "$prefix/share/doc/bax/copyright" || fail "our notice does not point to the font's"
 ok "licence notices"
 
+# The example settings file in this system's words: where the file goes, and
+# the voice the spoken dials use.
+example="$prefix/share/doc/bax/examples/bax.conf"
+for words in "~/.config/bax/bax.conf" "speech-dispatcher"; do
+    grep -qF -- "$words" "$example" || fail "the example settings file says nothing of $words"
+done
+for words in "%APPDATA%" "SAPI" "@"; do
+    ! grep -qF -- "$words" "$example" || fail "the example settings file says $words, which is not Linux's"
+done
+ok "example settings in Linux's words"
+
 check_core "$prefix/lib/$(multiarch)/libretro/bax_libretro.so" "$prefix/share/libretro/info/bax_libretro.info" \
     "$source"
 

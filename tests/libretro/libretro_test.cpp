@@ -225,6 +225,41 @@ TEST(LibretroCore, TheVolumeScalesTheClick) {
     }
 }
 
+// The volume changed in the menu while a click sounds is heard from the
+// very next frame: each of the title's first clicks turned to another
+// volume in the frame it began, the next frame (which always holds some of
+// its tones) at that volume; then back to full for the next click.
+TEST(LibretroCore, AVolumeChangedWhileItRunsIsHeardAtOnce) {
+    TestFrontend front;  // a lock at random: the title clicks
+    const auto lastFrame = [&] {
+        return std::vector<std::int16_t>(front.sound.end() - front.samplesInLastFrame, front.sound.end());
+    };
+    const auto silent = [](const std::vector<std::int16_t>& samples) {
+        return std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
+    };
+    for (const auto& [volume, height] : {std::pair{"50", 3000}, {"0", 0}, {"25", 1500}}) {
+        // The frame a click begins in.
+        bool quiet = silent(lastFrame());
+        ASSERT_TRUE(front.RunUntil(
+            [&] {
+                const bool began = quiet && !silent(lastFrame());
+                quiet = silent(lastFrame());
+                return began;
+            },
+            120))
+            << "no click began before volume " << volume;
+        front.SetOption("bax_volume", volume);
+        front.Run();
+        std::set<int> heights;
+        for (std::int16_t s : lastFrame()) heights.insert(std::abs(static_cast<int>(s)));
+        heights.erase(0);
+        EXPECT_EQ(heights, height ? std::set<int>{height} : std::set<int>{})
+            << "the frame after volume " << volume;
+        front.SetOption("bax_volume", "100");
+        front.Run();
+    }
+}
+
 TEST(LibretroCore, AHeldDirectionRepeatsAsTheHostCoreRepeats) {
     TestFrontend front(Combination("1234"));
     UntilLock(front);

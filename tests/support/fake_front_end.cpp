@@ -48,6 +48,7 @@ void FakeFrontEnd::Play(double until) {
     if (to > from) {
         const std::size_t start = sound_played.size();
         sound_played.resize(start + static_cast<std::size_t>(to - from));
+        pulls.push_back(now);
         core_.RenderSound(std::span<std::int16_t>(sound_played).subspan(start));
     }
     playedUntil_ = until;
@@ -57,7 +58,10 @@ void FakeFrontEnd::Sleep(double until, bool) {
     if (inputs_.empty() && now - lastInput_ > patience) throw OutOfKeys{};
     double wake = until;
     if (!inputs_.empty() && inputs_.begin()->first < wake) wake = inputs_.begin()->first;
-    if (wake > now) {
+    if (wake > now && stalledUntil > 0) {
+        now = wake;
+        if (now >= stalledUntil) Play(wake);
+    } else if (wake > now) {
         Play(wake);
         now = wake;
     }

@@ -53,6 +53,10 @@ public:
 
     double now = 0;
     bax::SoundOut sound = bax::SoundOut::kPlaying;
+    // A device whose thread the system runs late: it takes nothing before
+    // this moment, and from then on takes at the end of each sleep what it
+    // should have played during it.
+    double stalledUntil = -1e9;
     double frameInterval = 0;  // the least time between two frames
     double lastShown = -1e9;
     // Simulated seconds that may pass with no input left before OutOfKeys.
@@ -67,6 +71,7 @@ public:
     std::vector<double> clicks;
     std::vector<bax::RunSummary> opened;
     std::vector<std::int16_t> sound_played;  // what a device pulled, when playing
+    std::vector<double> pulls;               // when it pulled
 
 private:
     void Deliver();

@@ -31,7 +31,7 @@ void TestHost::Wait(double deadline) {
     } else if (now - lastKey_ > patience) {
         throw OutOfKeys{};
     }
-    if (deadline > now) now = deadline;
+    if (deadline > now) now = deadline + lateBy;
 
     // The beeper plays on while time passes, sample by sample.
     const auto from = static_cast<long>(std::llround(renderedUntil_ * pc98::kSampleRate));

@@ -46,6 +46,8 @@ public:
     std::function<void()> onEnding;
 
     double now = 0;
+    // Each wait that sleeps wakes this long past its deadline, as a busy machine's host does.
+    double lateBy = 0;
     pc98::TimeOfDay clock{12, 0, 0, 0};
 
     std::vector<std::int16_t> sound;    // every sample the beeper made

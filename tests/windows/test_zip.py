@@ -123,13 +123,21 @@ class ZipTest(unittest.TestCase):
         self.assertIn("GNU GENERAL PUBLIC LICENSE", self.files["COPYING.txt"].decode("utf-8"))
 
     def test_the_example_settings_file_and_where_it_goes(self):
-        # The Linux package's example, with Windows' line ends for Notepad.
-        with open(os.path.join(os.environ["BAX_SOURCE_DIR"], "dist", "bax.conf"), "rb") as f:
-            example = f.read()
+        # The example of dist/bax.conf.in in Windows' words, with Windows'
+        # line ends for Notepad: every line of it but those with Windows'
+        # words, which say where the file goes and which voice speaks.
+        with open(os.path.join(os.environ["BAX_SOURCE_DIR"], "dist", "bax.conf.in"), "rb") as f:
+            template = f.read().decode("utf-8").splitlines()
         conf = self.files["examples/bax.conf"]
         self.assertNotIn(b"\n", conf.replace(b"\r\n", b""), "bax.conf has lines not ended as Windows ends them")
-        self.assertEqual(conf.replace(b"\r\n", b"\n"), example)
-        self.assertIn(b"%APPDATA%\\bax\\bax.conf", conf)
+        lines = conf.decode("utf-8").replace("\r\n", "\n").splitlines()
+        self.assertEqual([line for line in lines if line in template],
+                         [line for line in template if "@" not in line])
+        text = "\n".join(lines)
+        for words in ("%APPDATA%\\bax\\bax.conf", "Windows' voice (SAPI)"):
+            self.assertIn(words, text)
+        for words in ("speech-dispatcher", "~/.config", "XDG_CONFIG_HOME", "@"):
+            self.assertNotIn(words, text, "the Windows example speaks of Linux")
         readme = self.files["README.txt"].decode("utf-8").replace("\r\n", "\n")
         for words in ("examples\\bax.conf", "%APPDATA%\\bax\\bax.conf", ".\\bax.exe 1234", "bax.conf.txt"):
             self.assertIn(words, readme)

@@ -218,13 +218,35 @@ describe("a controller on the page", () => {
     await page.mouse.click(20, 20);
     await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
 
-    // The stick held up for a second: the key, then about thirty a second
-    // from half a second on, and none once let go.
+    // The stick held up until the game has had twelve keys: the first, then
+    // from half a second on the repeats, never more than thirty a second
+    // (when the page was held up, fewer), and none once let go.
     await setAxis(page, 0, 1, -1);
-    await page.waitForTimeout(1000);
-    await setAxis(page, 0, 1, 0);
+    await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("key ")).length >= 12, null, { timeout: 30_000 });
+    // Let go, and the page's first look at the controllers after it, which
+    // the page makes on a timer of its own, not at a repaint.
+    const released = await page.evaluate(() => {
+      window.looks = [];
+      const look = Navigator.prototype.getGamepads;
+      Object.defineProperty(Navigator.prototype, "getGamepads", {
+        configurable: true,
+        value() {
+          window.looks.push(performance.now() / 1000);
+          return look.call(this);
+        },
+      });
+      window.testPads[0].axes[1] = 0;
+      return performance.now() / 1000;
+    });
+    await page.waitForFunction((released) => window.looks.some((look) => look > released), released, { timeout: 30_000 });
+    const seen = (await page.evaluate(() => window.looks)).find((look) => look > released);
     const held = await given(page);
-    assert.ok(held >= 12 && held <= 22, `${held} keys in a second`);
+    const times = (await page.evaluate(() => window.baxTrace.filter((line) => line.startsWith("key "))))
+      .map((line) => Number(line.split(" ")[1]) / 1e9);
+    for (let i = 1; i < times.length; ++i)
+      // (Within the browser's clock's coarseness.)
+      assert.ok(times[i] - times[0] >= 0.5 + (i - 1) / 30 - 5e-3, `repeat ${i} ${times[i] - times[0]} s after the key`);
+    assert.ok(times.every((time) => time <= seen + 5e-3), "a repeat after the page saw the stick let go");
     await page.waitForTimeout(300);
     assert.equal(await given(page), held);
     await screenWhen(page, sameDials([(2 + held) % 10, 3, 4, 5]), "the first dial turned up");

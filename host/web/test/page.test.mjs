@@ -55,32 +55,50 @@ async function settle(page) {
   );
 }
 
-// Records row 12 of the canvas inside the page, at every frame in which it
-// changed: on a busy machine, reading the whole canvas out to the test takes
-// longer than a step of the title's brackets, and steps would be missed.
-async function recordTitleRow(page) {
+// Records rows 12 to 15 of the canvas (the title, its version and its
+// makers' line) inside the page, at every frame the page writes there in
+// which they changed: on a busy machine, reading the whole canvas out to the
+// test takes longer than a step of the title's brackets, or than the title.
+async function recordTitleRows(page) {
   await page.evaluate(() => {
-    const context = document.getElementById("screen").getContext("2d");
+    const screen = document.getElementById("screen");
+    const context = screen.getContext("2d");
     window.titleRows = [];
     let last = "";
-    const look = () => {
-      const strip = context.getImageData(0, 176, 640, 16).data;
-      let binary = "";
-      for (let i = 0; i < strip.length; i += 0x8000)
-        binary += String.fromCharCode.apply(null, strip.subarray(i, i + 0x8000));
-      if (binary !== last) window.titleRows.push(btoa(binary));
-      last = binary;
-      if (window.titleRows.length < 64) requestAnimationFrame(look);
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      const result = put.apply(this, args);
+      if (this.canvas === screen && window.titleRows.length < 64) {
+        const strip = context.getImageData(0, 176, 640, 64).data;
+        let binary = "";
+        for (let i = 0; i < strip.length; i += 0x8000)
+          binary += String.fromCharCode.apply(null, strip.subarray(i, i + 0x8000));
+        if (binary !== last) window.titleRows.push(btoa(binary));
+        last = binary;
+      }
+      return result;
     };
-    requestAnimationFrame(look);
   });
 }
 
-// A recorded row 12 as a screen of its own, the rest black.
+// The recorded rows once they hold the title and, after it, something else
+// (the lock): waits for them; fails after 30 s.
+async function titleRecorded(page, what) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const rows = (await page.evaluate(() => window.titleRows)).map(rowScreen);
+    const shown = rows.findIndex(titleShown);
+    if (shown >= 0 && rows.slice(shown).some((row) => !titleShown(row) && leftBracketColumn(row) === null)) return rows;
+    assert.ok(Date.now() < deadline, `${what} and its end were never written`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// Recorded rows 12 to 15 as a screen of their own, the rest black.
 function rowScreen(encoded) {
   const bytes = Buffer.from(encoded, "base64");
   const pixels = new Uint32Array(640 * 400);
-  for (let i = 0; i < 640 * 16; ++i)
+  for (let i = 0; i < 640 * 64; ++i)
     pixels[176 * 640 + i] = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
   return pixels;
 }
@@ -193,7 +211,7 @@ describe("a game of ?1234, from the prompt to the end", () => {
 
   before(async () => {
     ({ page, context, problems } = await openGame(shared.browser, shared.server, "?1234"));
-    await recordTitleRow(page);
+    await recordTitleRows(page);
   });
   after(async () => {
     await context?.close();
@@ -211,11 +229,11 @@ describe("a game of ?1234, from the prompt to the end", () => {
   });
 
   test("the title shows while the picture loads, its brackets closing in", { timeout: 120_000 }, async () => {
-    await screenWhen(page, titleShown, "the title");
-    await screenWhen(page, (pixels) => !titleShown(pixels), "the title's end");
+    // Every frame the page wrote since the run began.
+    const rows = await titleRecorded(page, "the title");
     const columns = [];
-    for (const row of await page.evaluate(() => window.titleRows)) {
-      const column = leftBracketColumn(rowScreen(row));
+    for (const row of rows) {
+      const column = leftBracketColumn(row);
       if (column !== null && columns.at(-1) !== column) columns.push(column);
     }
     // The bracket steps right, one column for every 500 values read.
@@ -366,12 +384,14 @@ describe("a game of ?1234, from the prompt to the end", () => {
   test("Play again starts the next run at once, with its sound", { timeout: 120_000 }, async () => {
     // The next run has no command line, so that its title clicks.
     await page.evaluate(() => history.replaceState(null, "", "index.html"));
+    // The title's rows recorded afresh, from before the next run begins.
+    await page.evaluate(() => (window.titleRows = []));
     await page.getByRole("button", { name: "Play again" }).click();
     await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
     const state = await pageState(page);
     assert.equal(state.prompt, null, "the prompt came back");
     assert.equal(state.endShown, false);
-    await screenWhen(page, titleShown, "the title of the next run");
+    await titleRecorded(page, "the title of the next run");
     await screenWhen(page, (pixels) => dials(pixels).every((digit) => digit !== null), "the dials of the next run");
     await page.waitForFunction(() => window.baxTrace.filter((line) => line.startsWith("tone ")).length >= 16, null, { timeout: 30_000 });
     await page.waitForFunction(() => window.heard.onsets > 0, null, { timeout: 30_000 });

@@ -56,6 +56,33 @@ async function touch(cdp, type, points = []) {
 
 // The keys the game got so far.
 const given = (page) => traced(page, "key");
+
+// When the page gave the game each key from the `from`th on, by its trace,
+// in seconds of the page's clock.
+const keyTimes = (page, from = 0) =>
+  page.evaluate((from) => window.baxTrace.filter((line) => line.startsWith("key ")).slice(from)
+    .map((line) => Number(line.split(" ")[1]) / 1e9), from);
+
+// When the page had each event of `type` in hand (touchend, touchmove,
+// blur: see the recorder below), on the same clock.
+const handled = (page, type) => page.evaluate((type) => window.handled[type] ?? [], type);
+
+// Holds a finger's key, as far as the page is concerned: waits until the
+// game has had `count` keys more than `before` from it.
+const keysFrom = (page, before, count) =>
+  page.waitForFunction(([before, count]) => window.baxTrace.filter((line) => line.startsWith("key ")).length >= before + count,
+    [before, count], { timeout: 30_000, polling: 10 });
+
+// A held key's repeats, from what the page did: none in the half second
+// after the press, never more than thirty a second after it, and none once
+// the page had the finger's letting go (`released`) in hand. On a busy
+// machine the test's own steps may come late, and the page hold a key for
+// longer than the test meant: the repeats are the page's, not the test's.
+function expectRepeats(times, released) {
+  for (let i = 1; i < times.length; ++i)
+    assert.ok(times[i] - times[0] >= 0.5 + (i - 1) / 30 - 5e-3, `repeat ${i} ${times[i] - times[0]} s after the key`);
+  assert.ok(times.every((time) => time <= released), `a key ${times.at(-1) - released} s after the finger left`);
+}
 const pageHeldStill = (page) =>
   page.evaluate(() => ({ scroll: [scrollX, scrollY], zoom: visualViewport.scale, selected: String(getSelection()) }));
 
@@ -147,6 +174,10 @@ describe("a phone's fingers", () => {
     await page.evaluate(() => {
       window.menus = [];
       addEventListener("contextmenu", (event) => window.menus.push(event.defaultPrevented));
+      // When the page had these in hand, heard before its own listeners.
+      window.handled = {};
+      for (const type of ["touchmove", "touchend", "blur"])
+        addEventListener(type, () => (window.handled[type] ??= []).push(performance.now() / 1000), true);
     });
     await startByTap(page);
     keys = await padKeys(page);
@@ -158,26 +189,24 @@ describe("a phone's fingers", () => {
   test("a key held down repeats after half a second, about thirty times a second", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await touch(cdp, "touchStart", [finger("Up")]);
-    const down = Date.now();
-    await page.waitForTimeout(200);
+    await keysFrom(page, before, 1);
     // Pressed, and seen to be.
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#pad .pressed")].map((b) => b.ariaLabel)), ["Up"]);
-    assert.equal((await given(page)) - before, 1, "the first key at once, no repeat yet");
     // A short buzz for the press, none for the repeats.
     const buzzes = await page.evaluate(() => window.buzzes);
     assert.equal(buzzes.length, 1);
     assert.ok(buzzes[0] > 0 && buzzes[0] <= 30, `a buzz of ${buzzes[0]} ms`);
-    await page.waitForTimeout(800);
-    const held = (Date.now() - down) / 1000;
+    // Held until the game has had twelve keys of it, then let go.
+    await keysFrom(page, before, 12);
+    const ends = (await handled(page, "touchend")).length;
     await touch(cdp, "touchEnd");
-    const up = Date.now();
-    const count = (await given(page)) - before;
-    const heldAtMost = (Date.now() - down) / 1000;
-    const expected = (seconds) => 1 + Math.max(0, Math.floor((seconds - 0.5) * 30) + 1);
-    assert.ok(count >= expected(held) - 3 && count <= expected(heldAtMost) + 2, `${count} keys in ${held} s`);
+    await page.waitForFunction((ends) => (window.handled.touchend ?? []).length > ends, ends, { timeout: 30_000 });
+    const released = (await handled(page, "touchend")).at(-1);
     // Let go, it stops.
     await page.waitForTimeout(400);
-    assert.equal((await given(page)) - before, count, `repeats after the finger left (${Date.now() - up} ms)`);
+    const times = await keyTimes(page, before);
+    expectRepeats(times, released);
+    const count = times.length;
     assert.deepEqual(await page.evaluate(() => document.querySelectorAll("#pad .pressed").length), 0);
     // Every key turned the first dial up from 2.
     await screenWhen(page, sameDials([(2 + count) % 10, 3, 4, 5]), `dial 1 turned up ${count} times`);
@@ -193,33 +222,49 @@ describe("a phone's fingers", () => {
   test("a finger that leaves its key lets go of it", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await touch(cdp, "touchStart", [finger("Down")]);
-    await page.waitForTimeout(100);
+    await keysFrom(page, before, 1);
     // Slid off the key onto the page, and held there.
     const view = await box(page, "#view");
+    const moves = (await handled(page, "touchmove")).length;
     for (let step = 1; step <= 5; ++step) {
       const x = keys.Down.cx + ((view.x + view.width / 2 - keys.Down.cx) * step) / 5;
       const y = keys.Down.cy + ((view.y + view.height / 2 - keys.Down.cy) * step) / 5;
       await touch(cdp, "touchMove", [finger("Down", x, y)]);
     }
+    await page.waitForFunction((moves) => (window.handled.touchmove ?? []).length >= moves + 5, moves, { timeout: 30_000 });
+    const left = (await handled(page, "touchmove")).at(-1);
     await page.waitForTimeout(900);
     await touch(cdp, "touchEnd");
-    assert.equal((await given(page)) - before, 1);
-    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 turned down once");
+    // One key, unless the page had the finger on its key past half a second.
+    const times = await keyTimes(page, before);
+    expectRepeats(times, left);
+    await screenWhen(page, sameDials([(12 - times.length) % 10, 3, 4, 5]), `dial 1 turned down ${times.length} times`);
+    for (let turns = times.length - 1; turns > 0; --turns) {
+      await page.touchscreen.tap(keys.Up.cx, keys.Up.cy);
+      await page.waitForTimeout(30);
+    }
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 back at 1");
     fingerBase += 1;
   });
 
   test("a page put away lets go of the keys held on it", { timeout: 120_000 }, async () => {
     const before = await given(page);
     await touch(cdp, "touchStart", [finger("Up")]);
-    await page.waitForTimeout(100);
+    await keysFrom(page, before, 1);
     // Another window comes to the front: no let-go will ever reach the page.
     await page.evaluate(() => dispatchEvent(new Event("blur")));
+    const away = (await handled(page, "blur")).at(-1);
     await page.waitForTimeout(900);
-    assert.equal((await given(page)) - before, 1);
+    // One key, unless the page had the finger on its key past half a second.
+    const times = await keyTimes(page, before);
+    expectRepeats(times, away);
     assert.equal(await page.evaluate(() => document.querySelectorAll("#pad .pressed").length), 0);
     await touch(cdp, "touchEnd");
-    await screenWhen(page, sameDials([2, 3, 4, 5]), "dial 1 turned up once");
-    await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
+    await screenWhen(page, sameDials([(1 + times.length) % 10, 3, 4, 5]), `dial 1 turned up ${times.length} times`);
+    for (let turns = times.length; turns > 0; --turns) {
+      await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
+      await page.waitForTimeout(30);
+    }
     await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 back at 1");
     fingerBase += 1;
   });
@@ -232,35 +277,45 @@ describe("a phone's fingers", () => {
     });
     const pressedKeys = () =>
       page.evaluate(() => [...document.querySelectorAll("#pad .pressed")].map((b) => b.ariaLabel).sort());
-    const right = finger("Right");
-    await touch(cdp, "touchStart", [right]);
-    await page.waitForTimeout(100);
-    // A second finger while the first still holds Right: Up turns dial 2.
+    // Left at the first dial: however long a busy machine lets it repeat,
+    // it moves nothing.
+    const left = finger("Left");
+    await touch(cdp, "touchStart", [left]);
+    await keysFrom(page, before, 1);
+    // A second finger while the first still holds Left: Up turns dial 1.
     const up = { ...finger("Up"), id: fingerBase + 100 };
-    await touch(cdp, "touchStart", [right, up]);
-    await page.waitForTimeout(100);
-    assert.deepEqual(await pressedKeys(), ["Right", "Up"]);
-    assert.equal((await given(page)) - before, 2);
+    const both = await given(page);
+    await touch(cdp, "touchStart", [left, up]);
+    await keysFrom(page, both, 1);
+    assert.deepEqual(await pressedKeys(), ["Left", "Up"]);
     // The first finger lifts (Chromium's input lifts every finger at once,
     // so this one lifts by the event it would make): Up stays held by the
     // other, and repeats as the key pressed last.
     await page.evaluate(() => {
-      const key = document.querySelector('#pad [aria-label="Right"]');
-      key.dispatchEvent(new PointerEvent("pointerup", { pointerId: window.downs.Right, pointerType: "touch", bubbles: true }));
+      const key = document.querySelector('#pad [aria-label="Left"]');
+      key.dispatchEvent(new PointerEvent("pointerup", { pointerId: window.downs.Left, pointerType: "touch", bubbles: true }));
     });
     assert.deepEqual(await pressedKeys(), ["Up"]);
-    await page.waitForTimeout(700);
+    await keysFrom(page, await given(page), 4);
+    const ends = (await handled(page, "touchend")).length;
     await touch(cdp, "touchEnd");
-    const count = (await given(page)) - before;
-    assert.ok(count >= 4, `${count} keys`);
-    await screenWhen(page, sameDials([1, (3 + count - 1) % 10, 4, 5]), "dial 2 turned up");
-    // And back, by taps: 1 3 4 5, dial 1 selected again.
-    for (let turns = (count - 1) % 10; turns > 0; --turns) {
+    await page.waitForFunction((ends) => (window.handled.touchend ?? []).length > ends, ends, { timeout: 30_000 });
+    // Every Up turned dial 1, the others as they were, once the game has
+    // answered them all (the screen the same across two repaints); and
+    // back, by taps.
+    let turned = [];
+    for (let last = null, deadline = Date.now() + 30_000; ; ) {
+      turned = dials(await readScreen(page));
+      if (last !== null && turned.join() === last.join() && turned.slice(1).join() === "3,4,5") break;
+      assert.ok(Date.now() < deadline, `the dials read ${turned}`);
+      last = turned;
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    }
+    for (let turns = (turned[0] + 9) % 10; turns > 0; --turns) {
       await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
       await page.waitForTimeout(30);
     }
-    await page.touchscreen.tap(keys.Left.cx, keys.Left.cy);
-    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 2 back at 3");
+    await screenWhen(page, sameDials([1, 3, 4, 5]), "dial 1 back at 1");
     fingerBase += 200;
   });
 
