@@ -382,6 +382,9 @@ TEST(SettingsFile, TheExampleFileIsGoodAsItIsAndWithEverySettingTakenIn) {
     EXPECT_EQ(named, all) << "the example does not show every setting once, in the help's order";
     bax::Settings defaults;
     defaults.scaleAsked = true;
+    // The language has no value of its own by default (it is the system's):
+    // the example names the one its texts are written in.
+    defaults.language = "en";
     EXPECT_EQ(taken.settings, defaults) << "the example's values are not the defaults";
 }
 

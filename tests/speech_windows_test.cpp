@@ -156,7 +156,7 @@ TEST(SapiSpeech, AVoiceThatCannotSpeakIsNoneAndWhy) {
 // that cannot (Wine's) is turned down on one line.
 TEST(SapiSpeech, TheSystemsVoiceSpeaksOrSaysWhyNot) {
     std::string why;
-    auto speech = bax::sys::Speech::Open(why);
+    auto speech = bax::sys::Speech::Open("en", why);
     if (speech == nullptr) {
         EXPECT_TRUE(why.starts_with("SAPI's voice cannot speak: ") || why.starts_with("no SAPI voice: "))
             << why;

@@ -119,9 +119,9 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     bax::DialsView view;
     view.selected = 3;
     view.digits = {9, 0, 7, 1};
-    EXPECT_EQ(bax::Phrase(bax::kEnglish.dials, view), "Dials 9 0 7 1, dial 3 picked");
-    EXPECT_EQ(bax::Phrase(bax::kEnglish.picked, view), "Dial 3, 7");
-    EXPECT_EQ(bax::Phrase(bax::kEnglish.turned, view), "7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.dials, view), "Dials 9 0 7 1, dial 3 picked");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "Dial 3, 7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
     EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial") << "what is no name stays out, an unclosed brace stays";
 }
 

@@ -94,9 +94,25 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
         words >> name >> range;
         SCOPED_TRACE(line);
         ASSERT_TRUE(line.ends_with(")"));
+        names.push_back(name);
+        if (range.find_first_of("0123456789") == std::string::npos) {
+            // A choice of words ("en/ja"), each taken as it stands; its
+            // default is the system's, no word of it.
+            const bax::SettingInfo& setting = bax::AllSettings()[names.size() - 1];
+            ASSERT_NE(setting.choice, nullptr);
+            std::istringstream choices(range);
+            for (std::string word; std::getline(choices, word, '/');) {
+                std::vector<std::string> warnings;
+                EXPECT_EQ(ReadAsTheFile(name + " = " + word + "\n", warnings).*setting.choice, word);
+                EXPECT_TRUE(warnings.empty()) << word;
+            }
+            std::vector<std::string> warnings;
+            ReadAsTheFile(name + " = 1\n", warnings);
+            EXPECT_EQ(warnings.size(), 1u);
+            continue;
+        }
         const std::size_t open = line.rfind('(');
         defaults += name + " = " + line.substr(open + 1, line.size() - open - 2) + "\n";
-        names.push_back(name);
         const std::size_t between = range.find_first_of("-/");
         ASSERT_NE(between, std::string::npos);
         const int low = std::stoi(range.substr(0, between)), high = std::stoi(range.substr(between + 1));

@@ -133,7 +133,7 @@ HostKey HostCore::Key(const KeyPress& press, bool repeat) {
 void HostCore::RepeatDials() {
     if (!settings_.speak || !game_.dials) return;
     const DialsView view = game_.dials();
-    if (view.selected != 0) toSay_ = Phrase(kEnglish.dials, view);
+    if (view.selected != 0) toSay_ = Phrase(kPhrases.dials, view);
 }
 
 void HostCore::Press() {
@@ -195,15 +195,15 @@ void HostCore::Account() {
     if (view.selected == 0) return;
     if (!dialsSaid_) {
         dialsSaid_ = true;
-        toSay_ = Phrase(kEnglish.dials, view);
+        toSay_ = Phrase(kPhrases.dials, view);
     }
     if (!last.empty()) {
         const bool picked = last == pc98::kKeyLeft || last == pc98::kKeyRight;
-        toSay_ = Phrase(picked ? kEnglish.picked : kEnglish.turned, view);
+        toSay_ = Phrase(picked ? kPhrases.picked : kPhrases.turned, view);
     }
     if (view.open && !openSaid_) {
         openSaid_ = true;
-        toSay_ = kEnglish.open;
+        toSay_ = Phrase(kPhrases.open, view);
     }
 }
 

@@ -5,29 +5,18 @@
 
 namespace bax {
 
-std::string Phrase(std::string_view text, const DialsView& dials) {
+std::string Phrase(const char* text, const DialsView& dials) {
     const auto digit = [&](int dial) {
         return dial >= 1 && dial <= 4 ? std::to_string(dials.digits[static_cast<std::size_t>(dial - 1)]) : "";
     };
-    std::string said;
-    while (!text.empty()) {
-        const auto open = text.find('{');
-        const auto close = text.find('}', open);
-        if (open == std::string_view::npos || close == std::string_view::npos) {
-            said += text;
-            break;
-        }
-        said += text.substr(0, open);
-        const std::string_view name = text.substr(open + 1, close - open - 1);
-        if (name == "dial")
-            said += std::to_string(dials.selected);
-        else if (name == "digit")
-            said += digit(dials.selected);
-        else if (name.size() == 1 && name[0] >= '1' && name[0] <= '4')
-            said += digit(name[0] - '0');
-        text.remove_prefix(close + 1);
-    }
-    return said;
+    return Fill(C_("spoken", text), {
+                                        {"dial", std::to_string(dials.selected)},
+                                        {"digit", digit(dials.selected)},
+                                        {"1", digit(1)},
+                                        {"2", digit(2)},
+                                        {"3", digit(3)},
+                                        {"4", digit(4)},
+                                    });
 }
 
 }  // namespace bax

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/screenshot.h"
 
+#include "host/core/texts.h"
 #include "host/desktop/png_image.h"
 
 #include "host/system/system.h"
@@ -24,7 +25,7 @@ std::string NameFor(int number) {
 
 Screenshot Refused(const std::string& folder, const std::string& why) {
     Screenshot shot;
-    shot.line = "bax: cannot save a screenshot in " + folder + " (" + why + ")";
+    shot.line = "bax: " + Fill(_("cannot save a screenshot in {folder} ({why})"), {{"folder", folder}, {"why", why}});
     return shot;
 }
 
@@ -39,7 +40,7 @@ Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder)
         const std::string path = sys::PathIn(where, NameFor(number));
         const sys::NewFile made = sys::CreateNewFile(path);
         if (made.taken) continue;
-        if (made.file == nullptr) return Refused(where, made.why);
+        if (made.file == nullptr) return Refused(where, _(made.why.c_str()));
         std::FILE* file = made.file;
         std::string error;
         bool written = WritePng(file, pc98::kWidth, pc98::kHeight, pixels, PngAlpha::Opaque, error);
@@ -55,17 +56,16 @@ Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder)
         Screenshot shot;
         shot.saved = true;
         shot.path = path;
-        shot.line = "bax: screenshot saved as " + path;
+        shot.line = "bax: " + Fill(_("screenshot saved as {path}"), {{"path", path}});
         return shot;
     }
-    return Refused(where, "every name from " + NameFor(1) + " to " + NameFor(kLastNumber) +
-                              " is taken");
+    return Refused(where, Fill(_("every name from {first} to {last} is taken"),
+                               {{"first", NameFor(1)}, {"last", NameFor(kLastNumber)}}));
 }
 
 void TakeScreenshot(const Lookup& environment) {
     const Screenshot shot = SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment));
-    std::fprintf(stderr, "%s\n", shot.line.c_str());
-    std::fflush(stderr);
+    sys::WriteLine(shot.line);
 }
 
 }  // namespace bax

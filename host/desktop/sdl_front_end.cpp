@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/sdl_front_end.h"
 
+#include "host/core/texts.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/sdl_keys.h"
 #include "host/system/system.h"
@@ -53,7 +54,7 @@ int FittingScale(const Settings& settings) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return settings.scale;
     const ScaleChoice choice = FitScale(settings.scale, settings.scaleAsked, usable.w, usable.h);
-    if (!choice.line.empty()) std::fprintf(stderr, "%s\n", choice.line.c_str());
+    if (!choice.line.empty()) sys::WriteLine(choice.line);
     return choice.scale;
 }
 
@@ -89,8 +90,9 @@ SdlFrontEnd::SdlFrontEnd(const Settings& settings, const Lookup& environment)
 void SdlFrontEnd::OpenVoice(const Settings& settings) {
     if (!settings.speak) return;
     std::string why;
-    voice_ = sys::Speech::Open(why);
-    if (!voice_) std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
+    voice_ = sys::Speech::Open(LanguageInUse(), why);
+    if (!voice_)
+        sys::WriteLine("bax: " + Fill(_("the dials cannot be spoken ({why}); the game plays on"), {{"why", _(why.c_str())}}));
 }
 
 void SdlFrontEnd::Say(std::string_view text) {
@@ -117,7 +119,7 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
     sys::HeldStderr held;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         held.Release();
-        sys::ReportFailure(std::string("bax: cannot start the video (") + SDL_GetError() + ")");
+        sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"), {{"why", SDL_GetError()}}));
         std::exit(kNoDisplayStatus);
     }
     counterStart_ = SDL_GetPerformanceCounter();
@@ -132,10 +134,11 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
             continue;
         const std::string why = FirstLine(said);
         if (why.empty()) {
-            sys::ReportFailure("bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
-                               "can name another video driver)");
+            sys::ReportFailure(std::string("bax: ") +
+                               _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "
+                                 "driver)"));
         } else {
-            sys::ReportFailure("bax: no display could be opened (" + why + ")");
+            sys::ReportFailure("bax: " + Fill(_("no display could be opened ({why})"), {{"why", why}}));
         }
         Release();
         std::exit(kNoDisplayStatus);
@@ -151,10 +154,10 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
     if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                pc98::kWidth * scale, pc98::kHeight * scale, flags);
-    if (window_ == nullptr) Fail("the window cannot be opened");
+    if (window_ == nullptr) Fail(N_("the window cannot be opened"));
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) Fail("the window cannot be drawn in");
+    if (renderer_ == nullptr) Fail(N_("the window cannot be drawn in"));
     // Only now: a renderer that draws with OpenGL makes the X window again,
     // and the new one carries none of the size hints given to the old.
     SDL_SetWindowMinimumSize(window_, pc98::kWidth, pc98::kHeight);
@@ -167,7 +170,7 @@ void SdlFrontEnd::MakeTexture() {
     // The core's frames are 0xRRGGBB with nothing above: SDL's RGB888.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  pc98::kWidth, pc98::kHeight);
-    if (texture_ == nullptr) Fail("the window cannot be drawn in");
+    if (texture_ == nullptr) Fail(N_("the window cannot be drawn in"));
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureStale_ = true;
 }
@@ -198,7 +201,8 @@ void SdlFrontEnd::Fail(const char* what) {
     // SDL does not always say why (a window refused for a visual the server
     // lacks): then the line ends with what failed, not with empty brackets.
     const std::string why = SDL_GetError();
-    sys::ReportFailure(std::string("bax: ") + what + (why.empty() ? "" : " (" + why + ")"));
+    sys::ReportFailure(std::string("bax: ") + (why.empty() ? std::string(_(what))
+                                                            : Fill(_("{what} ({why})"), {{"what", _(what)}, {"why", why}})));
     Release();
     std::fflush(stderr);
     std::exit(kNoDisplayStatus);
