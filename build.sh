@@ -5,7 +5,8 @@
 #   ./build.sh play [COMBINATION]   install what the game needs, build the game alone, start it
 #   ./build.sh test                 install what is missing, build and run every test
 #   ./build.sh windows              install what is missing, build the Windows zip
-#                                   (build-windows/bax-<version>-win64.zip)
+#                                   (build-windows/bax-<version>-win64.zip: bax.exe,
+#                                   and the libretro core bax_libretro.dll with its .info)
 #   ./build.sh core                 install what is missing, build the libretro core alone
 #                                   (build/bax_libretro.so, for RetroArch)
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
@@ -35,10 +36,11 @@ TEST_PACKAGES+=(sway wtype grim)
 # The speech test: a speech-dispatcher of its own, speaking with espeak-ng.
 TEST_PACKAGES+=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 # The Windows build: mingw-w64 with POSIX threads, dpkg-dev to unpack Debian's
-# source packages of its libraries, GoogleTest's source for its unit tests,
-# and Wine to run them and the program.
+# source packages of its libraries, the libretro API header for its core,
+# GoogleTest's source for its unit tests, and Wine to run them, the program
+# and the core.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-                  mingw-w64-x86-64-dev dpkg-dev libgtest-dev wine64)
+                  mingw-w64-x86-64-dev dpkg-dev retroarch-dev libgtest-dev wine64)
 TEST_PACKAGES+=("${WINDOWS_PACKAGES[@]}")
 
 jobs=$(nproc 2>/dev/null || echo 2)

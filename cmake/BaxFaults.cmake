@@ -6,6 +6,22 @@ set(BAX_FUZZ_TARGETS tones text command image settings)
 # largest file the program reads.
 set(BAX_FUZZ_LONGEST_settings 65536)
 set(BAX_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz test runs, in seconds")
+# The values a libretro frontend holds for the core's options, where the
+# core is built: its options' file and API header on top of the host core.
+if(TARGET bax_libretro)
+  list(APPEND BAX_FUZZ_TARGETS options)
+  set(BAX_FUZZ_SOURCES_options host/libretro/core_options.cpp)
+  set(BAX_FUZZ_INCLUDES_options "${BAX_LIBRETRO_INCLUDE_DIR}")
+endif()
+
+# A target's program: the fuzz target, the host core, and what it names above.
+function(bax_fuzz_program program name)
+  add_executable(${program} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp ${BAX_FUZZ_SOURCES_${name}} ${ARGN})
+  target_link_libraries(${program} PRIVATE bax_core)
+  if(BAX_FUZZ_INCLUDES_${name})
+    target_include_directories(${program} SYSTEM PRIVATE ${BAX_FUZZ_INCLUDES_${name}})
+  endif()
+endfunction()
 
 if(BAX_FUZZ)
   # Every target a fuzzer of its own; each CTest test runs one for
@@ -14,8 +30,7 @@ if(BAX_FUZZ)
   enable_testing()
   add_custom_target(bax_fuzzers)
   foreach(name IN LISTS BAX_FUZZ_TARGETS)
-    add_executable(fuzz_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp)
-    target_link_libraries(fuzz_${name} PRIVATE bax_core)
+    bax_fuzz_program(fuzz_${name} ${name})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(bax_fuzzers fuzz_${name})
     set(found "${CMAKE_BINARY_DIR}/fuzz/${name}")
@@ -36,8 +51,7 @@ elseif(BAX_TESTS)
   # Without libFuzzer the same targets replay the committed corpora once,
   # so that every input that ever found a fault stays an ordinary test.
   foreach(name IN LISTS BAX_FUZZ_TARGETS)
-    add_executable(replay_${name} fuzz/${name}_fuzz.cpp fuzz/fuzz_host.cpp fuzz/replay_main.cpp)
-    target_link_libraries(replay_${name} PRIVATE bax_core)
+    bax_fuzz_program(replay_${name} ${name} fuzz/replay_main.cpp)
     add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS faults)
   endforeach()

@@ -4,13 +4,16 @@
 #
 #   bax.exe                         a GUI program, linked statically, with its
 #                                   icon, version and manifest
+#   bax_libretro.dll                the libretro core, for RetroArch on Windows
+#                                   (cmake/BaxLibretro.cmake), runtimes linked in
 #   <BAX_ZIP_DIR>/bax-<version>-win64.zip
-#                                   what a player unpacks: bax.exe, README.txt,
-#                                   an example settings file and the licences
-#                                   of every part in it
+#                                   what a player unpacks: bax.exe, the core and
+#                                   its .info, README.txt, an example settings
+#                                   file and the licences of every part in it
 #
-# Tests (label "windows"): bax_tests.exe and the real bax.exe under Wine, in a
-# Wine prefix made fresh in the build folder.
+# Tests (label "windows"): bax_tests.exe, the real bax.exe and the core in the
+# tests' own frontend under Wine, in a Wine prefix made fresh in the build
+# folder.
 
 enable_language(RC)
 
@@ -60,7 +63,8 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in "${BAX_WINDOWS_DIR
 configure_file(${CMAKE_SOURCE_DIR}/dist/bax.conf "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
 
 set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
-set(BAX_ZIP_FILES bax.exe README.txt examples/bax.conf COPYING.txt copyright.txt copyright-unifont.txt
+set(BAX_ZIP_FILES bax.exe bax_libretro.dll bax_libretro.info README.txt examples/bax.conf COPYING.txt
+    copyright.txt copyright-unifont.txt
     licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/mingw-w64.txt
     licences/gcc-runtime.txt)
 add_custom_command(
@@ -68,6 +72,8 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${BAX_ZIP_STAGE}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${BAX_ZIP_STAGE}/licences" "${BAX_ZIP_STAGE}/examples"
   COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax.exe" "$<TARGET_FILE:bax>"
+  COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax_libretro.dll" "$<TARGET_FILE:bax_libretro>"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_ZIP_STAGE}/bax_libretro.info"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/README.txt" "${BAX_ZIP_STAGE}/README.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/bax.conf" "${BAX_ZIP_STAGE}/examples/bax.conf"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/COPYING" "${BAX_ZIP_STAGE}/COPYING.txt"
@@ -81,7 +87,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -f "${BAX_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E chdir "${BAX_ZIP_STAGE}"
           "${CMAKE_COMMAND}" -E tar cf "${BAX_ZIP}" --format=zip ${BAX_ZIP_FILES}
-  DEPENDS bax "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
+  DEPENDS bax bax_libretro "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
           "${BAX_LICENCES}/libsdl2.txt" "${BAX_LICENCES}/libpng1.6.txt" "${BAX_LICENCES}/zlib.txt"
   COMMENT "Packing ${BAX_ZIP}")
 add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")
@@ -91,7 +97,9 @@ add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")
 #   windows.prefix      a Wine prefix made fresh in the build folder
 #   windows.unit        bax_tests.exe: the unit tests, built by the Windows compiler
 #   windows.play        bax.exe from the zip in an X server of its own (tests/windows/test_wine.py)
-#   windows.zip         the zip's files, and what bax.exe carries
+#   windows.libretro    bax_libretro_tests.exe: the tests' own libretro frontend
+#                       (tests/libretro/) playing bax_libretro.dll
+#   windows.zip         the zip's files, and what bax.exe and the core carry
 #
 # They need wine64, xvfb, xdotool, imagemagick and python3, and the build for
 # this machine whose tools this one uses (its e2e_reference draws what the
@@ -109,13 +117,20 @@ if(BAX_TESTS)
   add_test(NAME windows.unit
            COMMAND ${BAX_WINE} run "${BAX_WINE_PREFIX}" "$<TARGET_FILE:bax_tests>"
                    --gtest_filter=-ScreenshotTest.TheKeySavesTheMachinesScreenAndSaysWhere)
+  # A DLL takes its operator new from its own runtime, not from the
+  # program that loads it, so the test program cannot refuse the core one
+  # of its allocations there; the failure it stands for is the same code
+  # on Linux, tested there.
+  add_test(NAME windows.libretro
+           COMMAND ${BAX_WINE} run "${BAX_WINE_PREFIX}" "$<TARGET_FILE:bax_libretro_tests>"
+                   --gtest_filter=-LibretroCore.AFailureOfTheMachineShowsItsReportAndEndsTheContent)
   add_test(NAME windows.play COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/windows/test_wine.py")
   add_test(NAME windows.zip COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/windows/test_zip.py")
   set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP bax_wine)
   set_tests_properties(windows.prefix_end PROPERTIES FIXTURES_CLEANUP bax_wine)
-  set_tests_properties(windows.unit windows.play PROPERTIES FIXTURES_REQUIRED bax_wine)
+  set_tests_properties(windows.unit windows.libretro windows.play PROPERTIES FIXTURES_REQUIRED bax_wine)
   # The time limits only stop a hung run: Wine is slow to start on a busy machine.
-  set_tests_properties(windows.prefix windows.prefix_end windows.unit windows.play windows.zip
+  set_tests_properties(windows.prefix windows.prefix_end windows.unit windows.libretro windows.play windows.zip
     PROPERTIES LABELS windows RESOURCE_LOCK bax_wine TIMEOUT 900
     ENVIRONMENT "BAX_WINE_PREFIX=${BAX_WINE_PREFIX};BAX_WINDOWS_ZIP=${BAX_ZIP};BAX_VERSION=${PROJECT_VERSION};BAX_E2E_REFERENCE=${BAX_NATIVE_TOOLS}/tests/e2e/e2e_reference;BAX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
 endif()

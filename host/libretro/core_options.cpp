@@ -3,7 +3,9 @@
 
 #include "host/core/settings.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <deque>
 #include <string_view>
 
@@ -43,6 +45,8 @@ struct Definitions {
     std::vector<retro_core_option_v2_category> categories;
     std::vector<retro_core_option_v2_definition> options;
     retro_core_options_v2 all{};
+    std::vector<retro_core_option_definition> optionsV1;
+    std::vector<retro_variable> variables;
 
     const char* Keep(std::string text) { return texts.emplace_back(std::move(text)).c_str(); }
 
@@ -100,6 +104,28 @@ struct Definitions {
         options.push_back({});
         all.categories = categories.data();
         all.definitions = options.data();
+
+        // The older forms, from the same definitions: each option's own
+        // label, and for the legacy one its default first, as that form
+        // has no other way to name it.
+        for (const retro_core_option_v2_definition& option : options) {
+            retro_core_option_definition v1{};
+            v1.key = option.key;
+            v1.desc = option.desc;
+            v1.info = option.info;
+            std::copy(std::begin(option.values), std::end(option.values), std::begin(v1.values));
+            v1.default_value = option.default_value;
+            optionsV1.push_back(v1);
+            if (option.key == nullptr) {
+                variables.push_back({nullptr, nullptr});
+                continue;
+            }
+            std::string legacy = std::string(option.desc) + "; " + option.default_value;
+            for (int i = 0; option.values[i].value != nullptr; ++i)
+                if (std::strcmp(option.values[i].value, option.default_value) != 0)
+                    legacy += std::string("|") + option.values[i].value;
+            variables.push_back({option.key, Keep(std::move(legacy))});
+        }
     }
 };
 
@@ -123,6 +149,10 @@ std::string ValueOf(const OptionLookup& lookup, const char* key) {
 }  // namespace
 
 const retro_core_options_v2& OptionDefinitions() { return TheDefinitions().all; }
+
+const retro_core_option_definition* OptionDefinitionsV1() { return TheDefinitions().optionsV1.data(); }
+
+const retro_variable* OptionVariables() { return TheDefinitions().variables.data(); }
 
 OptionValues ReadOptions(const OptionLookup& lookup) {
     OptionValues values;

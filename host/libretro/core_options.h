@@ -24,8 +24,13 @@ struct OptionValues {
 // Looks an option's value up by its key; null when the frontend has none.
 using OptionLookup = std::function<const char*(const char* key)>;
 
-// The definitions for RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, made once.
+// The same options in each of the three forms a frontend may take, made
+// once: RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2 (with categories),
+// SET_CORE_OPTIONS (version 1: no categories) and the legacy SET_VARIABLES
+// ("Label; default|value|value", no labels for the values, no help).
 const retro_core_options_v2& OptionDefinitions();
+const retro_core_option_definition* OptionDefinitionsV1();
+const retro_variable* OptionVariables();
 
 // The options' values; a value the frontend does not have, or one that
 // is no value of its option, is the option's default.

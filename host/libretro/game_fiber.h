@@ -6,9 +6,8 @@
 // on the one thread, so the game never calls the frontend.
 #pragma once
 
-#include <boost/context/fiber.hpp>
+#include "host/libretro/fiber_stack.h"
 
-#include <cstddef>
 #include <functional>
 
 namespace bax {
@@ -27,25 +26,14 @@ public:
     void Resume();
     // From inside the game: back to Resume's caller, until the next Resume.
     void Yield();
-    bool Finished() const { return !game_; }
+    bool Finished() const { return stack_.Finished(); }
 
 private:
-    // Tells stack_switch.h that the thread goes back to the caller.
-    void ToCaller(bool forGood);
+    static void Enter(void* self);
 
     std::function<void()> body_;
-    boost::context::fiber game_;    // the game's side, while it is parked
-    boost::context::fiber caller_;  // the caller's side, while the game runs
-    bool started_ = false;
-    bool ending_ = false;  // the game is let go before it ever ran
-
-    // The two stacks, for a tool that watches them (stack_switch.h).
-    const void* gameBottom_ = nullptr;
-    std::size_t gameSize_ = 0;
-    const void* callerBottom_ = nullptr;
-    std::size_t callerSize_ = 0;
-    void* gameKept_ = nullptr;
-    void* callerKept_ = nullptr;
+    bool ending_ = false;  // the game is let go: it unwinds, or never begins
+    FiberStack stack_;
 };
 
 }  // namespace bax

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,14 +75,48 @@ void Tell(const std::string& line, retro_log_level level, unsigned milliseconds)
     }
 }
 
+const char* FrontendValue(const char* key) {
+    retro_variable variable{key, nullptr};
+    return Ask(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) ? variable.value : nullptr;
+}
+
+// Which options the frontend was last told to show, for its menu (none
+// yet: it shows every option it was just given).
+std::vector<bool> shownTold;
+
+// The options in the newest form the frontend takes: one of version 2,
+// else 1, else the legacy variables, which every frontend knows.
+void OfferOptions() {
+    shownTold.clear();
+    unsigned version = 0;
+    if (!Ask(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version)) version = 0;
+    if (version >= 2 &&
+        Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, const_cast<retro_core_options_v2*>(&bax::OptionDefinitions())))
+        return;
+    if (version >= 1 && Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS,
+                            const_cast<retro_core_option_definition*>(bax::OptionDefinitionsV1())))
+        return;
+    Ask(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(bax::OptionVariables()));
+}
+
+// Tells the frontend which options to show as the values it holds now
+// have it; whether that changed what it was told before.
+bool TellShown() {
+    std::vector<bool> shown;
+    for (const retro_core_option_display& option : bax::OptionsShown(FrontendValue)) {
+        Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY, const_cast<retro_core_option_display*>(&option));
+        shown.push_back(option.visible);
+    }
+    return std::exchange(shownTold, shown) != shown;
+}
+
+// The frontend calls this while its menu is open and retro_run is not,
+// so that the digits come and go as the combination is switched there.
+bool RETRO_CALLCONV UpdateShown() { return TellShown(); }
+
 bax::OptionValues AskOptions() {
-    const bax::OptionLookup lookup = [](const char* key) -> const char* {
-        retro_variable variable{key, nullptr};
-        return Ask(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) ? variable.value : nullptr;
-    };
-    for (const retro_core_option_display& shown : bax::OptionsShown(lookup))
-        Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY, const_cast<retro_core_option_display*>(&shown));
-    return bax::ReadOptions(lookup);
+    TellShown();
+    return bax::ReadOptions(FrontendValue);
 }
 
 void LogWarnings() {
@@ -145,9 +180,9 @@ RETRO_API void retro_set_environment(retro_environment_t callback) {
     environment = callback;
     bool noGame = true;
     Ask(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
-    unsigned version = 0;
-    if (Ask(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version) && version >= 2)
-        Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, const_cast<retro_core_options_v2*>(&bax::OptionDefinitions()));
+    OfferOptions();
+    retro_core_options_update_display_callback shown{UpdateShown};
+    Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK, &shown);
 }
 
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) { showFrame = callback; }

@@ -5,20 +5,21 @@
 // below is a count of frames or samples, never of seconds on a clock.
 #include "test_frontend.h"
 
+#include "core_library.h"
 #include "host/desktop/png_image.h"
 #include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The core, loaded into this program, takes its operator new from
@@ -51,9 +52,10 @@ const Pixels& Doc(const std::string& name) {
     return pixels;
 }
 
+// The combination fixed to `digits`, with `more` options, which win over those.
 Options Combination(const std::string& digits, Options more = {}) {
-    more["bax_combination"] = "fixed";
-    for (int i = 0; i < 4; ++i) more["bax_digit_" + std::to_string(i + 1)] = std::string(1, digits[i]);
+    more.try_emplace("bax_combination", "fixed");
+    for (int i = 0; i < 4; ++i) more.try_emplace("bax_digit_" + std::to_string(i + 1), 1, digits[i]);
     return more;
 }
 
@@ -257,7 +259,10 @@ TEST(LibretroCore, TheVolumeScalesTheClick) {
     const struct {
         const char* volume;
         int peak;
-    } cases[] = {{"100", 6000}, {"50", 3000}, {"0", 0}};
+    } cases[] = {{"100", 6000}, {"50", 3000}, {"0", 0},
+                 // None of the option's values, which the frontend's menu shows as
+                 // the default: the run takes the default too.
+                 {"101", 6000}, {"-1", 6000}, {"loud", 6000}, {"", 6000}, {"50 ", 6000}};
     for (const auto& c : cases) {
         TestFrontend front(Options{{"bax_volume", c.volume}});
         front.Run(30);
@@ -348,6 +353,166 @@ TEST(LibretroCore, TheAssistsFollowTheirOptionsWhileItRuns) {
     EXPECT_TRUE(front.shownOptions["bax_digit_1"]);
 }
 
+// The kind of frontend the next TestFrontend is, while this lives.
+struct FrontendKind {
+    FrontendKind(unsigned optionsVersion, std::set<unsigned> refused) {
+        TestFrontend::optionsVersion = optionsVersion;
+        TestFrontend::refused = std::move(refused);
+    }
+    ~FrontendKind() {
+        TestFrontend::optionsVersion = 2;
+        TestFrontend::refused.clear();
+    }
+    FrontendKind(const FrontendKind&) = delete;
+    FrontendKind& operator=(const FrontendKind&) = delete;
+};
+
+TEST(LibretroCore, EveryFrontendGetsTheOptionsInTheFormItTakes) {
+    // The options as a frontend of the newest interface gets them.
+    std::vector<TestFrontend::Option> newest;
+    {
+        TestFrontend front(Options{}, false);
+        ASSERT_EQ(front.optionsCommand, static_cast<unsigned>(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2));
+        newest = front.declaredOptions;
+    }
+    ASSERT_FALSE(newest.empty());
+    const struct {
+        const char* frontend;
+        unsigned version;
+        std::set<unsigned> refused;
+        unsigned command;  // what the options came with
+    } cases[] = {
+        {"version 2", 2, {}, RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
+        {"version 2, refusing the options of version 2", 2, {RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
+         RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
+        {"version 1", 1, {}, RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
+        {"version 1, refusing them", 1, {RETRO_ENVIRONMENT_SET_CORE_OPTIONS}, RETRO_ENVIRONMENT_SET_VARIABLES},
+        {"version 0", 0, {}, RETRO_ENVIRONMENT_SET_VARIABLES},
+    };
+    for (const auto& c : cases) {
+        const FrontendKind kind(c.version, c.refused);
+        TestFrontend front(Combination("1234", {{"bax_show_selected", "1"}}));
+        EXPECT_EQ(front.optionsCommand, c.command) << c.frontend;
+        // The same keys, values and defaults in every form; categories only in the newest.
+        ASSERT_EQ(front.declaredOptions.size(), newest.size()) << c.frontend;
+        for (std::size_t i = 0; i < newest.size(); ++i) {
+            const TestFrontend::Option& option = front.declaredOptions[i];
+            EXPECT_EQ(option.key, newest[i].key) << c.frontend;
+            EXPECT_EQ(option.defaultValue, newest[i].defaultValue) << c.frontend << ", " << option.key;
+            // The legacy form names its default by putting it first.
+            std::vector<std::string> values = newest[i].values;
+            if (c.command == RETRO_ENVIRONMENT_SET_VARIABLES) {
+                const auto first = std::find(values.begin(), values.end(), newest[i].defaultValue);
+                std::rotate(values.begin(), first, first + 1);
+            }
+            EXPECT_EQ(option.values, values) << c.frontend << ", " << option.key;
+            if (c.command != RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2) {
+                EXPECT_EQ(option.category, "") << c.frontend;
+            }
+        }
+        // And the run takes them: the combination and an assist.
+        UntilLock(front);
+        front.Run(5);
+        EXPECT_NE(front.picture, Doc("lock")) << c.frontend << ": the mark under the selected dial";
+        front.SetOption("bax_show_selected", "0");
+        Open(front);
+        EXPECT_EQ(front.picture, Doc("opened")) << c.frontend;
+        EXPECT_EQ(front.misuse, std::vector<std::string>{}) << c.frontend;
+    }
+}
+
+// RetroArch runs no frame while its menu is open: the digits' options come
+// and go through the core's update-display callback as the combination is
+// switched there.
+TEST(LibretroCore, TheDigitsComeAndGoWhileTheMenuIsOpen) {
+    const auto digitsShown = [](TestFrontend& front) {
+        std::vector<bool> shown;
+        for (int digit = 1; digit <= 4; ++digit) shown.push_back(front.shownOptions["bax_digit_" + std::to_string(digit)]);
+        return shown;
+    };
+    const std::vector<bool> none(4, false), all(4, true);
+    TestFrontend front;
+    EXPECT_EQ(front.updateDisplayFrom, "retro_set_environment") << "where the callback must be given";
+    front.Run(10);
+    EXPECT_EQ(digitsShown(front), none);
+
+    const struct {
+        const char* key;
+        const char* value;
+        bool changed;  // what the callback says
+        std::vector<bool> shown;
+    } steps[] = {
+        {"bax_combination", "fixed", true, all},
+        {"bax_digit_1", "7", false, all},
+        {"bax_combination", "random", true, none},
+        {"bax_combination", "random", false, none},
+        // A value that is none of the option's is its default, at random.
+        {"bax_combination", "fixed", true, all},
+        {"bax_combination", "Fixed", true, none},
+    };
+    for (const auto& step : steps) {
+        front.SetOption(step.key, step.value);
+        EXPECT_EQ(front.UpdateDisplay(), step.changed) << step.key << " = " << step.value;
+        EXPECT_EQ(digitsShown(front), step.shown) << step.key << " = " << step.value;
+    }
+    EXPECT_EQ(front.frames, 10) << "all of it with no frame run";
+    EXPECT_EQ(front.misuse, std::vector<std::string>{});
+}
+
+// An option's value the frontend holds that is none of the option's values
+// (from an older core, or a hand-edited options file) is its default, as
+// the frontend's menu shows it: the run plays as with the default.
+TEST(LibretroCore, AValueNoneOfTheOptionsValuesPlaysAsItsDefault) {
+    struct Played {
+        std::vector<Pixels> pictures;
+        bool shutdown;
+        std::vector<std::string> messages;
+        std::map<std::string, bool> shown;
+    };
+    const auto play = [](const Options& options) {
+        TestFrontend front(options);
+        Played played;
+        UntilLock(front);
+        played.pictures.push_back(front.picture);
+        for (unsigned button : {kUp, kRight, kDown, kRight, kRight}) {
+            front.Tap(button, 2, 20);
+            played.pictures.push_back(front.picture);
+        }
+        Open(front);
+        front.Run(120);
+        played.pictures.push_back(front.picture);
+        played.shutdown = front.shutdown;
+        played.messages = front.messages;
+        played.shown = front.shownOptions;
+        return played;
+    };
+    const struct {
+        const char* key;
+        const char* bad;
+        const char* defaultValue;
+    } cases[] = {
+        {"bax_digit_2", "x", "0"},      {"bax_digit_3", "10", "0"},     {"bax_digit_4", "", "0"},
+        {"bax_show_selected", "yes", "0"}, {"bax_show_click", "2", "0"}, {"bax_hold", "true", "0"},
+        {"bax_speak", "on", "0"},
+    };
+    for (const auto& c : cases) {
+        const Played bad = play(Combination("1234", {{c.key, c.bad}}));
+        const Played good = play(Combination("1234", {{c.key, c.defaultValue}}));
+        const std::string what = std::string(c.key) + " = \"" + c.bad + '"';
+        for (std::size_t i = 0; i < good.pictures.size(); ++i)
+            EXPECT_TRUE(bad.pictures[i] == good.pictures[i]) << what << ": picture " << i << " differs";
+        EXPECT_EQ(bad.shutdown, good.shutdown) << what;
+        EXPECT_EQ(bad.messages, good.messages) << what;
+        EXPECT_EQ(bad.shown, good.shown) << what;
+    }
+    // The combination's own: at random, whose lock clicks in the title and
+    // whose digits are hidden.
+    TestFrontend front(Combination("1234", {{"bax_combination", "FIXED"}}));
+    UntilLock(front);
+    EXPECT_EQ(Bursts(front.sound).size(), 16u) << "the title's eight clicks";
+    EXPECT_FALSE(front.shownOptions["bax_digit_1"]);
+}
+
 TEST(LibretroCore, ResetStartsANewRun) {
     TestFrontend front(Combination("1234"));
     UntilLock(front);
@@ -387,11 +552,9 @@ TEST(LibretroCore, UnloadingInAnyPhaseEndsTheRunAndTheCoreLoadsAgain) {
             front.Run(c.after);
             if (c.unloadGameFirst) front.UnloadGame();
         }
-        void* still = dlopen(CorePath(), RTLD_NOW | RTLD_NOLOAD);
-        if (still != nullptr) {
-            dlclose(still);
+        if (loader::Loaded(CorePath())) {
             // The instrumented build keeps every library loaded (tests/sanitize).
-            EXPECT_TRUE(BAX_KEEPS_LIBRARIES) << c.phase << ": the core is still loaded after dlclose";
+            EXPECT_TRUE(BAX_KEEPS_LIBRARIES) << c.phase << ": the core is still loaded after it was closed";
         }
         // Loaded again, it starts afresh.
         TestFrontend again(Combination("1234"));

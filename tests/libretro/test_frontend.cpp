@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "test_frontend.h"
 
-#include <dlfcn.h>
+#include "core_library.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +12,8 @@ const char* CorePath() { return BAX_LIBRETRO_CORE; }
 
 TestFrontend* TestFrontend::current = nullptr;
 bool TestFrontend::noBitmasks = false;
+unsigned TestFrontend::optionsVersion = 2;
+std::set<unsigned> TestFrontend::refused;
 
 // The frontend's side of the calls, as plain functions the core is given.
 struct Callbacks {
@@ -66,7 +68,7 @@ struct Callbacks {
 
 template <typename F>
 F TestFrontend::Symbol(const char* name) {
-    void* symbol = dlsym(library, name);
+    void* symbol = loader::Symbol(library, name);
     if (symbol == nullptr) throw std::runtime_error(std::string("the core has no ") + name);
     return reinterpret_cast<F>(symbol);
 }
@@ -74,11 +76,7 @@ F TestFrontend::Symbol(const char* name) {
 template <typename F, typename... Args>
 auto TestFrontend::Enter(const char* name, Args&&... args) {
     const F entry = Symbol<F>(name);
-    struct Inside {
-        int& depth;
-        explicit Inside(int& d) : depth(d) { ++depth; }
-        ~Inside() { --depth; }
-    } inside(inside_);
+    const Inside inside(*this, name);
     return entry(std::forward<Args>(args)...);
 }
 
@@ -90,8 +88,9 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
     if (current != nullptr) throw std::logic_error("one test frontend at a time");
     current = this;
     corePath = CorePath();
-    library = dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+    std::string error;
+    library = loader::Open(corePath, error);
+    if (library == nullptr) throw std::runtime_error(corePath + ": " + error);
     CALL(*this, retro_set_environment, &Callbacks::Environment);
     CALL(*this, retro_set_video_refresh, &Callbacks::Video);
     CALL(*this, retro_set_audio_sample, &Callbacks::AudioSample);
@@ -109,7 +108,7 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
 TestFrontend::~TestFrontend() {
     if (loaded_) UnloadGame();
     CALL(*this, retro_deinit);
-    dlclose(library);
+    loader::Close(library);
     current = nullptr;
 }
 
@@ -122,9 +121,10 @@ void TestFrontend::Run(int count) {
     for (int i = 0; i < count; ++i) {
         samplesInLastFrame = 0;
         const int before = frames;
-        ++inside_;
-        run_();
-        --inside_;
+        {
+            const Inside inside(*this, "retro_run");
+            run_();
+        }
         if (frames != before + 1) misuse.push_back("a frame without exactly one picture");
     }
 }
@@ -149,6 +149,12 @@ void TestFrontend::SetOption(const std::string& key, const std::string& value) {
 
 void TestFrontend::Reset() { CALL(*this, retro_reset); }
 
+bool TestFrontend::UpdateDisplay() {
+    if (updateDisplay == nullptr) throw std::logic_error("the core gave no update-display callback");
+    const Inside inside(*this, "the update-display callback");
+    return updateDisplay();
+}
+
 std::vector<std::uint8_t> TestFrontend::Serialize(bool* ok) {
     std::vector<std::uint8_t> state(CALL(*this, retro_serialize_size));
     const bool done = CALL(*this, retro_serialize, state.data(), state.size());
@@ -160,7 +166,32 @@ bool TestFrontend::Unserialize(const std::vector<std::uint8_t>& state) {
     return CALL(*this, retro_unserialize, state.data(), state.size());
 }
 
+// A legacy variable's "Label; default|value|value".
+TestFrontend::Option OptionOfVariable(const retro_variable& variable) {
+    TestFrontend::Option option{variable.key, "", "", {}};
+    const std::string text = variable.value;
+    const std::size_t label = text.find("; ");
+    if (label == std::string::npos) return option;
+    for (std::size_t at = label + 2;;) {
+        const std::size_t bar = text.find('|', at);
+        option.values.push_back(text.substr(at, bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    option.defaultValue = option.values.front();
+    return option;
+}
+
+template <typename Definition>
+TestFrontend::Option OptionOf(const Definition& d, const char* category) {
+    TestFrontend::Option option{d.key, category != nullptr ? category : "",
+                                d.default_value != nullptr ? d.default_value : "", {}};
+    for (const retro_core_option_value* v = d.values; v->value != nullptr; ++v) option.values.emplace_back(v->value);
+    return option;
+}
+
 bool TestFrontend::Environment(unsigned command, void* data) {
+    if (refused.count(command) != 0) return false;
     switch (command) {
         case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
             noGame = *static_cast<const bool*>(data);
@@ -174,19 +205,43 @@ bool TestFrontend::Environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS:
             return !noBitmasks;
         case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
-            *static_cast<unsigned*>(data) = 2;
+            // A frontend of version 0 does not know the call.
+            if (optionsVersion == 0) return false;
+            *static_cast<unsigned*>(data) = optionsVersion;
             return true;
         case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
+            if (optionsVersion < 2) {
+                misuse.push_back("options of version 2 for a frontend of version " + std::to_string(optionsVersion));
+                return false;
+            }
             const auto* all = static_cast<const retro_core_options_v2*>(data);
             declaredOptions.clear();
-            for (const retro_core_option_v2_definition* d = all->definitions; d->key != nullptr; ++d) {
-                Option option{d->key, d->category_key != nullptr ? d->category_key : "", d->default_value, {}};
-                for (const retro_core_option_value* v = d->values; v->value != nullptr; ++v)
-                    option.values.emplace_back(v->value);
-                declaredOptions.push_back(option);
-            }
+            for (const retro_core_option_v2_definition* d = all->definitions; d->key != nullptr; ++d)
+                declaredOptions.push_back(OptionOf(*d, d->category_key));
+            optionsCommand = command;
             return true;
         }
+        case RETRO_ENVIRONMENT_SET_CORE_OPTIONS: {
+            if (optionsVersion < 1) {
+                misuse.push_back("options of version 1 for a frontend of version 0");
+                return false;
+            }
+            declaredOptions.clear();
+            for (const auto* d = static_cast<const retro_core_option_definition*>(data); d->key != nullptr; ++d)
+                declaredOptions.push_back(OptionOf(*d, nullptr));
+            optionsCommand = command;
+            return true;
+        }
+        case RETRO_ENVIRONMENT_SET_VARIABLES:
+            declaredOptions.clear();
+            for (const auto* v = static_cast<const retro_variable*>(data); v->key != nullptr; ++v)
+                declaredOptions.push_back(OptionOfVariable(*v));
+            optionsCommand = command;
+            return true;
+        case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK:
+            updateDisplay = static_cast<const retro_core_options_update_display_callback*>(data)->callback;
+            updateDisplayFrom = entry_;
+            return true;
         case RETRO_ENVIRONMENT_GET_VARIABLE: {
             auto* variable = static_cast<retro_variable*>(data);
             const auto found = options_.find(variable->key);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,13 +74,27 @@ public:
         std::vector<std::string> values;
     };
     std::vector<Option> declaredOptions;
+    unsigned optionsCommand = 0;          // the RETRO_ENVIRONMENT_SET_* they came with
     std::map<std::string, bool> shownOptions;
+    // The core's own call for the menu's option display, and the entry
+    // point that gave it.
+    retro_core_options_update_display_callback_t updateDisplay = nullptr;
+    std::string updateDisplayFrom;
     std::string corePath;
     void* library = nullptr;
+
+    // As a frontend's menu does while it is open, with no frame run: asks
+    // the core to show and hide its options; whether that changed any.
+    bool UpdateDisplay();
 
     // Set before construction: the joypad's buttons one at a time, as a
     // frontend without bitmasks gives them.
     static bool noBitmasks;
+    // Set before construction: the core options' interface it has (0, 1
+    // or 2, as RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION tells), and the
+    // environment calls it refuses, as older and other frontends do.
+    static unsigned optionsVersion;
+    static std::set<unsigned> refused;
 
 private:
     template <typename F>
@@ -95,6 +110,20 @@ private:
     std::uint16_t buttons_ = 0;
     retro_keyboard_event_t keyboard_ = nullptr;
     int inside_ = 0;  // entry points of the core under way
+    const char* entry_ = "";  // the outermost of them
+
+    // While one of the core's entry points runs.
+    struct Inside {
+        TestFrontend& front;
+        Inside(TestFrontend& f, const char* name) : front(f) {
+            if (front.inside_++ == 0) front.entry_ = name;
+        }
+        ~Inside() {
+            if (--front.inside_ == 0) front.entry_ = "";
+        }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+    };
     std::thread::id thread_;
     bool loaded_ = false;
 

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The Windows zip as a player unpacks it: bax.exe alone, with no DLL beside
 it to go missing, a GUI program carrying its icon, version and manifest, the
-README, the example settings file and every licence.
+libretro core for RetroArch with its .info, the README, the example settings
+file and every licence.
 
     BAX_WINDOWS_ZIP   the zip (the windows.zip test sets it)
     BAX_VERSION       the version it is of
@@ -13,7 +14,7 @@ import struct
 import unittest
 import zipfile
 
-EXPECTED = {"bax.exe", "README.txt", "examples/bax.conf", "COPYING.txt", "copyright.txt", "copyright-unifont.txt",
+EXPECTED = {"bax.exe", "bax_libretro.dll", "bax_libretro.info", "README.txt", "examples/bax.conf", "COPYING.txt", "copyright.txt", "copyright-unifont.txt",
             "licences/SDL2.txt", "licences/libpng.txt", "licences/zlib.txt",
             "licences/mingw-w64.txt", "licences/gcc-runtime.txt"}
 
@@ -25,6 +26,7 @@ SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 GUI_SUBSYSTEM = 2
 AMD64 = 0x8664
+IMAGE_FILE_DLL = 0x2000
 
 
 class Pe:
@@ -37,7 +39,8 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise AssertionError("no PE header")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from(
+            "<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
@@ -69,6 +72,14 @@ class Pe:
                 return names
             names.append(self.string(entry[3]))
             at += 20
+
+    def exported_names(self):
+        rva, _ = self.directory[0]
+        if rva == 0:
+            return []
+        count, _, names = struct.unpack_from("<III", self.data, self.offset(rva) + 24)
+        at = self.offset(names)
+        return [self.string(struct.unpack_from("<I", self.data, at + 4 * i)[0]) for i in range(count)]
 
     def resources(self):
         """{type: [data of each resource]} from the resource tree."""
@@ -132,6 +143,24 @@ class ZipTest(unittest.TestCase):
         self.assertEqual(pe.subsystem, GUI_SUBSYSTEM, "a console would open from Explorer")
         dlls = {name.lower() for name in pe.imported_dlls()}
         self.assertLessEqual(dlls, SYSTEM_DLLS, f"DLLs Windows does not have: {dlls - SYSTEM_DLLS}")
+
+    def test_the_core_is_a_dll_that_needs_no_other_and_shows_only_its_entry_points(self):
+        pe = Pe(self.files["bax_libretro.dll"])
+        self.assertEqual(pe.machine, AMD64)
+        self.assertEqual(pe.magic, 0x20B, "not a 64-bit DLL")
+        self.assertTrue(pe.characteristics & IMAGE_FILE_DLL, "not a DLL")
+        dlls = {name.lower() for name in pe.imported_dlls()}
+        self.assertLessEqual(dlls, SYSTEM_DLLS, f"DLLs Windows does not have: {dlls - SYSTEM_DLLS}")
+        names = pe.exported_names()
+        self.assertEqual([name for name in names if not name.startswith("retro_")], [])
+        for entry in ("retro_api_version", "retro_set_environment", "retro_init", "retro_load_game",
+                      "retro_run", "retro_serialize", "retro_unserialize", "retro_unload_game", "retro_deinit"):
+            self.assertIn(entry, names)
+        # The same .info as the Linux build's, which RetroArch needs to offer save states.
+        info = self.files["bax_libretro.info"].decode("utf-8")
+        for line in ('corename = "bax"', 'supports_no_game = "true"', 'savestate = "true"',
+                     f'display_version = "{os.environ["BAX_VERSION"]}"'):
+            self.assertIn(line, info)
 
     def test_bax_exe_carries_its_icon_version_and_manifest(self):
         resources = Pe(self.files["bax.exe"]).resources()
