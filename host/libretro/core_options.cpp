@@ -2,11 +2,13 @@
 #include "host/libretro/core_options.h"
 
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <deque>
+#include <map>
 #include <string_view>
 
 namespace bax {
@@ -21,16 +23,20 @@ struct SettingOption {
     const char* category;  // null for the top of the menu
 };
 constexpr SettingOption kSettingOptions[] = {
-    {"show_click", "See the click", "assists"},
-    {"show_selected", "Show the selected dial", "assists"},
-    {"hold", "Hold the opened lock", "assists"},
-    {"speak", "Speak the dials", "assists"},
-    {"volume", "Volume (%)", nullptr},
+    {"show_click", N_("See the click"), "assists"},
+    {"show_selected", N_("Show the selected dial"), "assists"},
+    {"hold", N_("Hold the opened lock"), "assists"},
+    {"speak", N_("Speak the dials"), "assists"},
+    {"volume", N_("Volume (%)"), nullptr},
+    {"language", N_("Language"), nullptr},
 };
 
 constexpr const char* kCombinationKey = "bax_combination";
 constexpr const char* kDigitKeys[] = {"bax_digit_1", "bax_digit_2", "bax_digit_3", "bax_digit_4"};
-constexpr const char* kDigitLabels[] = {"First digit", "Second digit", "Third digit", "Fourth digit"};
+constexpr const char* kDigitLabels[] = {N_("First digit"), N_("Second digit"), N_("Third digit"),
+                                        N_("Fourth digit")};
+// A choice's value for its default: for the language, the frontend's own.
+constexpr const char* kChoiceDefault = "auto";
 
 std::string KeyOf(const SettingInfo& setting) { return std::string("bax_") + setting.name; }
 
@@ -52,27 +58,28 @@ struct Definitions {
 
     Definitions() {
         categories = {
-            {"combination", "Combination",
-             "The lock's combination: at random (the lock clicks), or four digits of your own "
-             "(it keeps quiet), as \"bax 1234\" sets it on the desktop. It takes effect at the next run."},
-            {"assists", "Assists", "Help the machine never gave: what is heard made seen, and the opened lock held."},
+            {"combination", _("Combination"),
+             _("The lock's combination: at random (the lock clicks), or four digits of your own "
+               "(it keeps quiet), as \"bax 1234\" sets it on the desktop. It takes effect at the next run.")},
+            {"assists", _("Assists"),
+             _("Help the machine never gave: what is heard made seen, and the opened lock held.")},
             {nullptr, nullptr, nullptr},
         };
         retro_core_option_v2_definition combination{};
         combination.key = kCombinationKey;
-        combination.desc = "Combination";
-        combination.info = "At random, or the four digits below.";
+        combination.desc = _("Combination");
+        combination.info = _("At random, or the four digits below.");
         combination.category_key = "combination";
-        combination.values[0] = {"random", "At random"};
-        combination.values[1] = {"fixed", "The digits below"};
+        combination.values[0] = {"random", _("At random")};
+        combination.values[1] = {"fixed", _("The digits below")};
         combination.default_value = "random";
         options.push_back(combination);
         for (int digit = 0; digit < 4; ++digit) {
             retro_core_option_v2_definition option{};
             option.key = kDigitKeys[digit];
-            option.desc = Keep(std::string("Combination: ") + kDigitLabels[digit]);
-            option.desc_categorized = kDigitLabels[digit];
-            option.info = "The digit of this dial, from the left, when the combination is fixed.";
+            option.desc = Keep(Fill(_("Combination: {digit}"), {{"digit", _(kDigitLabels[digit])}}));
+            option.desc_categorized = _(kDigitLabels[digit]);
+            option.info = _("The digit of this dial, from the left, when the combination is fixed.");
             option.category_key = "combination";
             for (int value = 0; value <= 9; ++value) option.values[value] = {Keep(std::to_string(value)), nullptr};
             option.default_value = "0";
@@ -84,12 +91,19 @@ struct Definitions {
             if (setting == nullptr) continue;
             retro_core_option_v2_definition option{};
             option.key = Keep(KeyOf(*setting));
-            option.desc = entry.label;
-            option.info = setting->help;
+            option.desc = _(entry.label);
+            option.info = _(setting->help);
             option.category_key = entry.category;
-            if (setting->flag != nullptr) {
-                option.values[0] = {"0", "Off"};
-                option.values[1] = {"1", "On"};
+            if (setting->choice != nullptr) {
+                // The language: the frontend's, or one of the catalogue's by its own name.
+                option.values[0] = {kChoiceDefault, _("As the frontend")};
+                int at = 1;
+                for (const LanguageInfo& language : Languages())
+                    if (at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1) option.values[at++] = {language.code, language.name};
+                option.default_value = kChoiceDefault;
+            } else if (setting->flag != nullptr) {
+                option.values[0] = {"0", _("Off")};
+                option.values[1] = {"1", _("On")};
                 option.default_value = defaults.*setting->flag ? "1" : "0";
             } else {
                 // A list of every value, which the frontend holds up to its limit.
@@ -129,9 +143,11 @@ struct Definitions {
     }
 };
 
+// The definitions in the language in use, made once for each: a frontend
+// may keep pointing into those it was given.
 const Definitions& TheDefinitions() {
-    static const Definitions definitions;
-    return definitions;
+    static std::map<std::string, Definitions> made;
+    return made.try_emplace(LanguageInUse()).first->second;
 }
 
 // The option's value, or its default when the frontend's is none of its values.
@@ -159,7 +175,10 @@ OptionValues ReadOptions(const OptionLookup& lookup) {
     for (const SettingOption& entry : kSettingOptions) {
         const SettingInfo* setting = SettingNamed(entry.name);
         if (setting == nullptr) continue;
-        values.settings += std::string(setting->name) + " = " + ValueOf(lookup, KeyOf(*setting).c_str()) + "\n";
+        const std::string value = ValueOf(lookup, KeyOf(*setting).c_str());
+        // A choice left to its default is not set at all.
+        if (setting->choice != nullptr && value == kChoiceDefault) continue;
+        values.settings += std::string(setting->name) + " = " + value + "\n";
     }
     if (ValueOf(lookup, kCombinationKey) == "fixed") {
         for (const char* key : kDigitKeys) values.commandLine += ValueOf(lookup, key);
@@ -172,6 +191,22 @@ std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup) 
     std::vector<retro_core_option_display> shown;
     for (const char* key : kDigitKeys) shown.push_back({key, fixed});
     return shown;
+}
+
+const char* FrontendLanguageTag(unsigned language) {
+    // In the order of the retro_language enumeration.
+    static constexpr const char* kTags[] = {
+        "en", "ja", "fr", "es", "de", "it", "nl", "pt_BR", "pt_PT", "ru", "ko", "zh_TW", "zh_CN", "eo", "pl", "vi",
+        "ar", "el", "tr", "sk", "fa", "he", "ast", "fi", "id", "sv", "uk", "cs", "ca_ES@valencia", "ca", "en_GB", "hu",
+    };
+    return language < std::size(kTags) ? kTags[language] : "en";
+}
+
+void UseLanguageOf(const OptionValues& values, const std::string& frontendLanguage) {
+    std::vector<std::string> unused;
+    const Settings settings = SettingsFromText("core options", values.settings, unused);
+    const std::string wanted[] = {frontendLanguage};
+    UseLanguage(ChooseLanguage(settings.language, wanted));
 }
 
 }  // namespace bax

@@ -5,6 +5,7 @@
 // game's fiber: the run (LibretroHost) only leaves its picture, its sound
 // and its report for retro_run to hand over.
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 #include "host/libretro/core_options.h"
 #include "host/libretro/libretro_host.h"
 #include "host/system/system.h"
@@ -37,6 +38,7 @@ unsigned messages = 0;      // its version of the message interface
 
 std::unique_ptr<LibretroHost> run;
 bax::OptionValues options;  // as the frontend's menu has them
+std::string frontendLanguage = "en";  // as RETRO_ENVIRONMENT_GET_LANGUAGE tells it
 bool shutdownAsked = false;
 bool pictureOwed = false;   // the picture must go whole with the next frame
 
@@ -114,9 +116,12 @@ bool TellShown() {
 // so that the digits come and go as the combination is switched there.
 bool RETRO_CALLCONV UpdateShown() { return TellShown(); }
 
+// The options as they stand, and the language they choose made the host's.
 bax::OptionValues AskOptions() {
     TellShown();
-    return bax::ReadOptions(FrontendValue);
+    bax::OptionValues values = bax::ReadOptions(FrontendValue);
+    bax::UseLanguageOf(values, frontendLanguage);
+    return values;
 }
 
 void LogWarnings() {
@@ -180,6 +185,12 @@ RETRO_API void retro_set_environment(retro_environment_t callback) {
     environment = callback;
     bool noGame = true;
     Ask(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+    // The menu's labels in the frontend's language.
+    unsigned language = RETRO_LANGUAGE_ENGLISH;
+    if (!Ask(RETRO_ENVIRONMENT_GET_LANGUAGE, &language)) language = RETRO_LANGUAGE_ENGLISH;
+    frontendLanguage = bax::FrontendLanguageTag(language);
+    const std::string wanted[] = {frontendLanguage};
+    bax::UseLanguage(bax::ChooseLanguage("", wanted));
     OfferOptions();
     retro_core_options_update_display_callback shown{UpdateShown};
     Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK, &shown);
