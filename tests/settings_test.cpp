@@ -88,6 +88,32 @@ TEST(Settings, Switches) {
     }
 }
 
+// The language is a code of the catalogue's, or a locale's or a browser's
+// tag of one; a language it has no texts for is English, without a word,
+// as the system's would be; what is no language at all is a warning.
+TEST(Settings, TheLanguage) {
+    struct Case {
+        const char* value;
+        const char* language;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"ja", "ja", false},          {"en", "en", false},        {" ja ", "ja", false},
+        {"JA", "ja", false},          {"ja_JP.UTF-8", "ja", false}, {"ja-JP", "ja", false},
+        {"fr", "en", false},          {"pt_BR", "en", false},       {"", "", false},
+        {"日本語", "", true},          {"1", "", true},              {"japanese", "", true},
+        {"j", "", true},              {"ja JP", "", true},          {"ja/JP", "", true},
+    };
+    for (const Case& c : cases) {
+        const Result r = Read({{"BAX_LANGUAGE", c.value}});
+        EXPECT_EQ(r.settings.language, c.language) << '"' << c.value << '"';
+        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << '"' << c.value << '"';
+    }
+    const Result refused = Read({{"BAX_LANGUAGE", "1"}});
+    ASSERT_EQ(refused.warnings.size(), 1u);
+    EXPECT_EQ(refused.warnings[0], "bax: BAX_LANGUAGE=\"1\" is no language code (en, ja); using the system's");
+}
+
 TEST(Settings, EachBadValueIsReportedOnceAndTheRestStillCount) {
     const Result r = Read({{"BAX_SCALE", "12"}, {"BAX_FULLSCREEN", "1"}, {"BAX_FAST", "on"}});
     EXPECT_EQ(r.settings.scale, 2);

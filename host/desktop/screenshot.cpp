@@ -51,7 +51,7 @@ Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder)
         if (!written) {
             // No half-written picture is left behind under a name of ours.
             sys::RemoveFile(path);
-            return Refused(where, error);
+            return Refused(where, _(error.c_str()));
         }
         Screenshot shot;
         shot.saved = true;

@@ -304,7 +304,7 @@ NewFile CreateNewFile(const std::string& path) {
         if (made.file == nullptr) _close(fd);
     }
     if (made.file == nullptr) {
-        made.why = "the file cannot be written";
+        made.why = N_("the file cannot be written");
         DeleteFileW(wide.c_str());
     }
     return made;
