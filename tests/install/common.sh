@@ -102,6 +102,10 @@ check_desktop_entry() {
     [ "$(desktop_value Icon "$entry")" = bax ] || fail "the desktop entry's icon is not bax"
     [ "$(desktop_value Categories "$entry")" = "Game;LogicGame;" ] ||
         fail "the desktop entry's categories are '$(desktop_value Categories "$entry")'"
+    # In Japanese too, from the catalogue.
+    [ "$(desktop_value 'Name\[ja\]' "$entry")" = BAX ] || fail "the desktop entry has no Name[ja]"
+    [ "$(desktop_value 'Comment\[ja\]' "$entry")" = "NEC PC-9801 のままに、四つのダイヤルの錠前を開ける" ] ||
+        fail "the desktop entry's Comment[ja] is '$(desktop_value 'Comment\[ja\]' "$entry")'"
     ok "desktop entry $entry"
 }
 

@@ -45,6 +45,7 @@ expected="/usr/games/bax
 /usr/share/icons/hicolor/64x64/apps/bax.png
 /usr/share/libretro/info/bax_libretro.info
 /usr/share/lintian/overrides/bax
+/usr/share/man/ja/man6/bax.6.gz
 /usr/share/man/man6/bax.6.gz"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sort)
@@ -52,7 +53,7 @@ files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sor
 $files"
 owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 [ "$owners" = root/root ] || fail "the package's files belong to $owners"
-ok "the package holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
+ok "the package holds exactly the program, its libretro core, manual pages, desktop entry, icons, notices and example settings"
 
 # Lintian says nothing at all: no error, no warning, no hardening tag, not
 # even a pedantic note, but for the one false alarm the package overrides. (As root it warns on stderr that it runs as root.)

@@ -27,13 +27,14 @@ share/icons/hicolor/32x32/apps/bax.png
 share/icons/hicolor/64x64/apps/bax.png
 share/libretro/info/bax_libretro.info
 share/lintian/overrides/bax
+share/man/ja/man6/bax.6.gz
 share/man/man6/bax.6.gz"
 found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "the install tree holds:
 $found
 and not:
 $expected"
-ok "the install tree holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
+ok "the install tree holds exactly the program, its libretro core, manual pages, desktop entry, icons, notices and example settings"
 
 [ -x "$prefix/games/bax" ] || fail "games/bax is not executable"
 [ "$(head -c 4 "$prefix/games/bax" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "games/bax is no program"
@@ -62,6 +63,32 @@ while read -r report; do
     grep -qF -- "$report" <<<"$text" || fail "the manual page lacks the report $report"
 done <<<"$reports"
 ok "manual page bax.6.gz"
+
+# The Japanese page, made from the same source: well-formed too, its lines
+# broken between Japanese characters (groff says "can't break line" where it
+# cannot), every section and name of the English page in it.
+page="$work/bax.ja.6"
+gzip -dc "$prefix/share/man/ja/man6/bax.6.gz" >"$page"
+warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff warns about the Japanese manual page: $warnings"
+grep -q '^\.TH BAX 6 ' "$page" || fail "the Japanese manual page is not in section 6"
+text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+for heading in 名前 書式 説明 カチッという音 キー コマンドライン アシスト 設定 環境変数 ファイル 終了ステータス 診断 ライセンス; do
+    grep -q "^$heading\$" <<<"$text" || fail "the Japanese manual page has no section $heading"
+done
+for word in BAX_SCALE BAX_LANGUAGE XDG_PICTURES_DIR F12 Alt+Enter SIGHUP bax-0001.png bax.conf --help; do
+    grep -qF -- "$word" <<<"$text" || fail "the Japanese manual page says nothing of $word"
+done
+# Its sentences as one line, where a line may have broken between any two characters.
+joined=$(sed ':a;N;$!ba;s/\n *//g' <<<"$text")
+for words in "組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0 を示しているとします。" \
+        "（「ダイヤル 2 3 4 5、ダイヤル1を選択」）" "「開きました」"; do
+    grep -qF -- "$words" <<<"$joined" || fail "the Japanese manual page does not say $words"
+done
+while read -r report; do
+    grep -qF -- "$report" <<<"$text" || fail "the Japanese manual page lacks the report $report"
+done <<<"$reports"
+ok "Japanese manual page ja/man6/bax.6.gz"
 
 check_desktop_entry "$prefix/share/applications/bax.desktop" "$prefix/games/bax"
 check_icons "$prefix/share/icons/hicolor"
