@@ -42,6 +42,9 @@ TEST_PACKAGES+=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   mingw-w64-x86-64-dev dpkg-dev retroarch-dev libgtest-dev wine64)
 TEST_PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+# The Japanese tests under Wine: localedef and the locales' sources, for a
+# Japanese locale of the test's own (Wine takes its languages from it).
+TEST_PACKAGES+=(locales)
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -66,7 +66,7 @@ class WineTest(unittest.TestCase):
 
     def plain_env(self, extra):
         """The environment of a run started without the harness's Bax."""
-        env = {k: v for k, v in self.x.env.items() if not k.startswith(("BAX_", "SDL_"))}
+        env = harness.english({k: v for k, v in self.x.env.items() if not k.startswith(("BAX_", "SDL_"))})
         for key, value in self.wine_env(extra).items():
             if value is None:
                 env.pop(key, None)
@@ -188,6 +188,63 @@ class WineTest(unittest.TestCase):
         named = re.search(r"^Settings file: (.*)$", text, re.MULTILINE).group(1)
         user = os.path.basename(wine.user_folder(self.prefix))
         self.assertEqual(named, f"C:\\users\\{user}\\AppData\\Roaming\\bax\\bax.conf")
+
+    def japanese(self):
+        """The environment of a Japanese Windows, as Wine makes it from the
+        locale: LANG=ja_JP.UTF-8, with the locale made for the test (Wine
+        takes its languages from the C library's locale, which must exist)."""
+        locales = os.path.join(self.folder, "locales")
+        if not os.path.isdir(os.path.join(locales, "ja_JP.UTF-8")):
+            os.makedirs(locales, exist_ok=True)
+            subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(locales, "ja_JP.UTF-8")],
+                           check=True, capture_output=True, timeout=120)
+        return {"LANG": "ja_JP.UTF-8", "LOCPATH": locales}
+
+    def test_help_in_japanese_to_a_pipe_and_to_the_console(self):
+        # Windows in Japanese: the help in Japanese, as UTF-8 to a pipe.
+        done = subprocess.run([wine.WINE, self.exe, "--help"], env=self.plain_env(self.japanese()),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=START)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        text = done.stdout.decode("utf-8").replace("\r\n", "\n")
+        said = ("使用法: bax.exe [組み合わせ番号]\n",
+                "「bax.exe 1234」は、組み合わせ番号がわかっている練習です。",
+                "例：組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0 のとき",
+                "詳しくは、bax.exe と同じフォルダーにある README-ja.txt を読んでください。")
+        self.assertTrue(text.startswith(said[0]), text[:200])
+        for words in said:
+            self.assertIn(words, text)
+        # The language setting outweighs Windows'.
+        done = subprocess.run([wine.WINE, self.exe, "--help"], env=self.plain_env({**self.japanese(), "BAX_LANGUAGE": "en"}),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=START)
+        self.assertTrue(done.stdout.decode("utf-8").startswith("Usage: bax.exe [COMBINATION]"))
+
+        # In Command Prompt in a terminal, the console shows the same
+        # characters, whatever its code page (Wine's console draws them a
+        # character at a time, with cursor moves for the blanks).
+        master, slave = os.openpty()
+        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait", windows_path(self.exe), "--help"],
+                                   env=self.plain_env(self.japanese()), stdin=slave, stdout=slave, stderr=slave,
+                                   start_new_session=True)
+        os.close(slave)
+        shown = []
+        try:
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown.append(chunk)
+            self.assertEqual(process.wait(timeout=START), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.close(master)
+        console = re.sub(r"\s", "", re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(shown).decode("utf-8", "replace")))
+        for words in said:
+            self.assertIn(re.sub(r"\s", "", words), console)
 
     def test_a_bax_conf_txt_is_named_in_the_console(self):
         # Notepad's name for a new bax.conf, which is not read: the console
