@@ -2,6 +2,7 @@
 // The settings file and the BAX_ variables: what is taken, what is refused
 // with a warning, and which wins.
 
+#include "host/core/texts.h"
 #include "host/desktop/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,9 @@ TEST(Settings, TheLanguage) {
     }
     const Result refused = Read({{"BAX_LANGUAGE", "1"}});
     ASSERT_EQ(refused.warnings.size(), 1u);
-    EXPECT_EQ(refused.warnings[0], "bax: BAX_LANGUAGE=\"1\" is no language code (en, ja); using the system's");
+    std::string codes;
+    for (const bax::LanguageInfo& language : bax::Languages()) codes += (codes.empty() ? "" : ", ") + std::string(language.code);
+    EXPECT_EQ(refused.warnings[0], "bax: BAX_LANGUAGE=\"1\" is no language code (" + codes + "); using the system's");
 }
 
 TEST(Settings, EachBadValueIsReportedOnceAndTheRestStillCount) {

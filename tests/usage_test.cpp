@@ -95,13 +95,12 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
         SCOPED_TRACE(line);
         ASSERT_TRUE(line.ends_with(")"));
         names.push_back(name);
-        if (range.find_first_of("0123456789") == std::string::npos) {
-            // A choice of words ("en/ja"), each taken as it stands; its
-            // default is the system's, no word of it.
-            const bax::SettingInfo& setting = bax::AllSettings()[names.size() - 1];
-            ASSERT_NE(setting.choice, nullptr);
-            std::istringstream choices(range);
-            for (std::string word; std::getline(choices, word, '/');) {
+        const bax::SettingInfo& setting = bax::AllSettings()[names.size() - 1];
+        if (setting.choice != nullptr) {
+            // A choice of words (a language's code), each taken as it
+            // stands; its default is the system's, no word of it.
+            EXPECT_EQ(range, "code");
+            for (const std::string& word : setting.choices()) {
                 std::vector<std::string> warnings;
                 EXPECT_EQ(ReadAsTheFile(name + " = " + word + "\n", warnings).*setting.choice, word);
                 EXPECT_TRUE(warnings.empty()) << word;

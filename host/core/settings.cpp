@@ -31,7 +31,7 @@ const SettingInfo kSettings[] = {
      LanguageCodes},
 };
 
-// The words a choice takes, as the help and the warnings list them: "en/ja".
+// The words a choice takes, as a warning lists them: "en, ja".
 std::string ChoicesOf(const SettingInfo& entry, const char* between) {
     std::string words;
     for (const std::string& word : entry.choices()) words += (words.empty() ? "" : between) + word;
@@ -182,7 +182,10 @@ std::string SettingsHelp() {
     for (const SettingInfo& setting : kSettings) {
         std::string range, fallback;
         if (setting.choice != nullptr) {
-            range = ChoicesOf(setting, "/");
+            // Not the words themselves, which grow with the catalogue: a
+            // language is a code, as the warning for a wrong one lists them.
+            // Translators: the values of the language setting in the help's table of settings (at most 5 columns).
+            range = _("code");
             fallback = _("the system's");
         } else if (setting.flag != nullptr) {
             range = "0/1";

@@ -57,6 +57,7 @@ std::string VariableOf(const SettingInfo& setting);
 
 // The settings as the help lists them, one a line:
 //   "  scale          1-8   the window's scale of the 640 x 400 screen (2)"
+//   "  language       code  the language bax writes and speaks in (the system's)"
 std::string SettingsHelp();
 
 // The language a setting's value names: one of the catalogue's, matched as

@@ -270,7 +270,7 @@ class OptionsTest(unittest.TestCase):
         for words in ("「bax」と起動すると、組み合わせ番号はランダムに決まります。",
                       "例：組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0 のとき",
                       "「bax 1234」は、組み合わせ番号がわかっている練習です。",
-                      "  language       en/ja 表示と読み上げの言語（既定値 システムの言語）",
+                      "  language       コード 表示と読み上げの言語（既定値 システムの言語）",
                       f"設定ファイル: {self.config}/bax/bax.conf",
                       "詳しくは、マニュアルページ bax(6) を読んでください。"):
             self.assertIn(words, text)

@@ -429,11 +429,16 @@ TEST(LibretroCore, TheFrontendsLanguageOrTheLanguageOptionSpeaks) {
         EXPECT_EQ(speak.valueLabels, onOff);
         EXPECT_EQ(Declared(front, "bax_digit_1").label,
                   c.japaneseMenu ? "組み合わせ番号：1桁目" : "Combination: First digit");
-        // Each language by its own name, whatever the menu's.
-        EXPECT_EQ(Declared(front, "bax_language").values, (std::vector<std::string>{"auto", "en", "ja"}));
-        EXPECT_EQ(std::vector<std::string>(Declared(front, "bax_language").valueLabels.begin() + 1,
-                                           Declared(front, "bax_language").valueLabels.end()),
-                  (std::vector<std::string>{"English", "日本語"}));
+        // The frontend's first, then each language by its own name, whatever the menu's.
+        const TestFrontend::Option& languages = Declared(front, "bax_language");
+        ASSERT_GE(languages.values.size(), 3u);
+        EXPECT_EQ(languages.values[0], "auto");
+        EXPECT_EQ(languages.defaultValue, "auto");
+        EXPECT_EQ(languages.values[1], "en");
+        EXPECT_EQ(languages.valueLabels[1], "English");
+        const auto ja = std::find(languages.values.begin(), languages.values.end(), "ja");
+        ASSERT_NE(ja, languages.values.end());
+        EXPECT_EQ(languages.valueLabels[static_cast<std::size_t>(ja - languages.values.begin())], "日本語");
         EXPECT_EQ(SaidIn(front), c.said);
         EXPECT_EQ(front.misuse, std::vector<std::string>{});
     }
