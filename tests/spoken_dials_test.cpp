@@ -7,6 +7,7 @@
 #include "game/lock.h"
 #include "host/core/host_core.h"
 #include "host/core/phrases.h"
+#include "host/core/texts.h"
 #include "pc98/tones.h"
 #include "support/fake_front_end.h"
 
@@ -55,6 +56,34 @@ TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
                                 "Dial 4, 5",
                                 "Open",
                             }));
+}
+
+// In Japanese the same game says the same things at the same moments, in
+// Japanese words, cuts and all.
+TEST(SpokenDials, InJapaneseTheSameWordsAtTheSameMoments) {
+    const auto play = [](const char* language) {
+        bax::UseLanguage(language);
+        FakeFrontEnd front(Speaking());
+        const Key keys[] = {Key::kLeft, Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+                            Key::kDown, Key::kRight, Key::kRight, Key::kDown};
+        double at = 1.0;
+        for (Key key : keys) front.KeyAt(at += 0.5, key);
+        EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
+        bax::UseLanguage("en");
+        return front.said;
+    };
+    const auto english = play("en");
+    const auto japanese = play("ja");
+    ASSERT_EQ(japanese.size(), english.size());
+    for (std::size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(japanese[i].time, english[i].time) << english[i].text;
+        EXPECT_EQ(japanese[i].text.empty(), english[i].text.empty()) << english[i].text;
+    }
+    std::vector<std::string> texts;
+    for (const auto& said : japanese)
+        if (!said.text.empty()) texts.push_back(said.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"ダイヤル 2 3 4 5、ダイヤル1を選択", "ダイヤル1、2", "1", "ダイヤル2、3", "2",
+                                               "ダイヤル3、4", "3", "ダイヤル4、5", "ダイヤル4、5", "開きました"}));
 }
 
 TEST(SpokenDials, EachKeyCutsShortWhatIsStillSaidAndItsWordsFollowIt) {
@@ -123,6 +152,13 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "Dial 3, 7");
     EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
     EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial") << "what is no name stays out, an unclosed brace stays";
+    // In Japanese, as a Japanese player hears the same view.
+    bax::UseLanguage("ja");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.dials, view), "ダイヤル 9 0 7 1、ダイヤル3を選択");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "ダイヤル3、7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.open, view), "開きました");
+    bax::UseLanguage("en");
 }
 
 TEST(RunSummary, TheTurnsAndTheTimeFromTheFirstKeyWhenTheLockOpens) {
