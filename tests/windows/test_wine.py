@@ -221,28 +221,9 @@ class WineTest(unittest.TestCase):
         # In Command Prompt in a terminal, the console shows the same
         # characters, whatever its code page (Wine's console draws them a
         # character at a time, with cursor moves for the blanks).
-        master, slave = os.openpty()
-        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait", windows_path(self.exe), "--help"],
-                                   env=self.plain_env(self.japanese()), stdin=slave, stdout=slave, stderr=slave,
-                                   start_new_session=True)
-        os.close(slave)
-        shown = []
-        try:
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                shown.append(chunk)
-            self.assertEqual(process.wait(timeout=START), 0)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            os.close(master)
-        console = re.sub(r"\s", "", re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(shown).decode("utf-8", "replace")))
+        status, shown = self.in_terminal(["--help"], self.japanese())
+        self.assertEqual(status, 0)
+        console = re.sub(r"\s", "", shown)
         for words in said:
             self.assertIn(re.sub(r"\s", "", words), console)
 
@@ -304,19 +285,18 @@ class WineTest(unittest.TestCase):
         self.assertIn("bax:thesounddevicecannotbeopened", text.replace(" ", ""))
         self.assertIn("thetonesaresilent", text.replace(" ", ""))
 
-    def ctrl_c_once(self):
-        """bax.exe 1234 started by Command Prompt in a terminal of its own,
-        Ctrl+C typed there once the dials show; the Command Prompt's status
-        (bax's, which start /wait passes on) and what the terminal showed."""
+    def in_terminal(self, arguments, env, while_running=lambda master: None):
+        """bax.exe with `arguments` started by Command Prompt in a terminal of
+        its own, `while_running(master)` done meanwhile; the Command Prompt's
+        status (bax's, which start /wait passes on) and what the terminal
+        showed, without its cursor moves."""
         master, slave = os.openpty()
-        run_env = self.plain_env({"BAX_FAST": "1", "BAX_SCALE": "1"})
 
         def own_terminal():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait",
-                                    windows_path(self.exe), "1234"],
-                                   env=run_env, stdin=slave, stdout=slave, stderr=slave,
+        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait", windows_path(self.exe), *arguments],
+                                   env=self.plain_env(env), stdin=slave, stdout=slave, stderr=slave,
                                    preexec_fn=own_terminal)
         os.close(slave)
         said = []
@@ -333,6 +313,20 @@ class WineTest(unittest.TestCase):
         reader = threading.Thread(target=read, daemon=True)
         reader.start()
         try:
+            while_running(master)
+            status = process.wait(timeout=START)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            reader.join(timeout=5)
+            os.close(master)
+        return status, re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
+
+    def ctrl_c_once(self):
+        """bax.exe 1234 in a terminal of its own (in_terminal), Ctrl+C typed
+        there once the dials show."""
+        def ctrl_c(master):
             window = self.find_window(START)
 
             def dials():
@@ -342,14 +336,7 @@ class WineTest(unittest.TestCase):
                     harness.parse_ppm(done.stdout)) == [2, 3, 4, 5]
             harness.wait_until(dials, 60, "the dials 2 3 4 5")
             os.write(master, b"\x03")
-            status = process.wait(timeout=30)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            os.close(master)
-            reader.join(timeout=5)
-        return status, re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
+        return self.in_terminal(["1234"], {"BAX_FAST": "1", "BAX_SCALE": "1"}, ctrl_c)
 
     def test_a_message_box_when_nobody_would_read_the_error(self):
         # Started as Explorer starts it: no console and no standard handles.
