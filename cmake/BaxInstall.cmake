@@ -179,7 +179,11 @@ if(BAX_TESTS)
   add_test(NAME install.package
            COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/package_test.sh"
                    "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
-  set_tests_properties(install.tree install.package PROPERTIES LABELS install TIMEOUT 300)
+  # The languages whose manual pages are installed beside the English one.
+  string(REPLACE ";" " " bax_languages "${BAX_LANGUAGES}")
+  set_tests_properties(install.tree install.package PROPERTIES LABELS install TIMEOUT 300
+                       ENVIRONMENT "BAX_LANGUAGES=${bax_languages}")
+  unset(bax_languages)
   # Only one test at a time may use dpkg.
   set_tests_properties(install.package PROPERTIES RESOURCE_LOCK dpkg)
   add_test(NAME readme.screens COMMAND make_screens --check "${CMAKE_SOURCE_DIR}/docs")

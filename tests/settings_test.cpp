@@ -91,7 +91,8 @@ TEST(Settings, Switches) {
 
 // The language is a code of the catalogue's, or a locale's or a browser's
 // tag of one; a language it has no texts for is English, without a word,
-// as the system's would be; what is no language at all is a warning.
+// as the system's would be (qaa, kept for local use, is none a catalogue
+// will have); what is no language at all is a warning.
 TEST(Settings, TheLanguage) {
     struct Case {
         const char* value;
@@ -101,7 +102,7 @@ TEST(Settings, TheLanguage) {
     const Case cases[] = {
         {"ja", "ja", false},          {"en", "en", false},        {" ja ", "ja", false},
         {"JA", "ja", false},          {"ja_JP.UTF-8", "ja", false}, {"ja-JP", "ja", false},
-        {"fr", "en", false},          {"pt_BR", "en", false},       {"", "", false},
+        {"qaa", "en", false},         {"qaa_QM", "en", false},      {"", "", false},
         {"日本語", "", true},          {"1", "", true},              {"japanese", "", true},
         {"j", "", true},              {"ja JP", "", true},          {"ja/JP", "", true},
     };

@@ -41,11 +41,11 @@ TEST_F(Texts, TheFirstLanguageWantedThatTheCatalogueHas) {
         {{"ja"}, "ja"},
         {{"JA_jp"}, "ja"},
         {{"ja_JP@modifier"}, "ja"},
-        {{"de_DE.UTF-8", "ja"}, "ja"},       // passed over: none in German
+        {{"qaa_QM.UTF-8", "ja"}, "ja"},      // passed over: a language of local use, none of the catalogue's
         {{"en_US.UTF-8", "ja_JP.UTF-8"}, "en"},  // English is a language of the catalogue too
         {{"jv"}, "en"},                      // Javanese is not Japanese
         {{"jav_ID"}, "en"},
-        {{"de", "fr"}, "en"},                // none it has: English, without a word
+        {{"qaa", "qab"}, "en"},              // none it has: English, without a word
         {{""}, "en"},
         {{}, "en"},
     };

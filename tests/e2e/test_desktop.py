@@ -247,10 +247,11 @@ class OptionsTest(unittest.TestCase):
         cases = [
             # (what, variables, settings file, the help's first line)
             ("LANG", {"LANG": "ja_JP.UTF-8"}, None, japanese),
-            ("LANGUAGE's list, first", {"LANG": "de_DE.UTF-8", "LANGUAGE": "fr:ja"}, None, japanese),
+            # qaa is a code kept for local use: no language of the catalogue.
+            ("LANGUAGE's list, first", {"LANG": "qab_QM.UTF-8", "LANGUAGE": "qaa:ja"}, None, japanese),
             ("LANGUAGE in the C locale, as gettext", {"LANG": "C", "LANGUAGE": "ja"}, None, english),
             ("LC_ALL over LANG", {"LANG": "ja_JP.UTF-8", "LC_ALL": "en_US.UTF-8"}, None, english),
-            ("a language bax has no texts for", {"LANG": "fr_FR.UTF-8"}, None, english),
+            ("a language bax has no texts for", {"LANG": "qaa_QM.UTF-8"}, None, english),
             ("the file's over the system's", {"LANG": "ja_JP.UTF-8"}, "language = en\n", english),
             ("the file's alone", {}, "language = ja\n", japanese),
             ("the variable's over the file's", {"BAX_LANGUAGE": "ja"}, "language = en\n", japanese),

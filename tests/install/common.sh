@@ -91,6 +91,14 @@ desktop_value() {
 
 # Checks a desktop entry as desktop-file-validate does, and that it starts
 # `program` and shows the icon bax in the Game and LogicGame categories.
+# The translated manual pages under a man folder, one a line: one for each
+# language of the catalogue (BAX_LANGUAGES, which the build's tests set).
+translated_pages() {
+    local code
+    [ -n "${BAX_LANGUAGES:-}" ] || fail "BAX_LANGUAGES names no language"
+    for code in $BAX_LANGUAGES; do echo "$1/$code/man6/bax.6.gz"; done
+}
+
 check_desktop_entry() {
     local entry=$1 program=$2
     need desktop-file-validate

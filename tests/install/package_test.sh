@@ -45,8 +45,9 @@ expected="/usr/games/bax
 /usr/share/icons/hicolor/64x64/apps/bax.png
 /usr/share/libretro/info/bax_libretro.info
 /usr/share/lintian/overrides/bax
-/usr/share/man/ja/man6/bax.6.gz
-/usr/share/man/man6/bax.6.gz"
+/usr/share/man/man6/bax.6.gz
+$(translated_pages /usr/share/man)"
+expected=$(LC_ALL=C sort <<<"$expected")
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package holds:

@@ -27,8 +27,9 @@ share/icons/hicolor/32x32/apps/bax.png
 share/icons/hicolor/64x64/apps/bax.png
 share/libretro/info/bax_libretro.info
 share/lintian/overrides/bax
-share/man/ja/man6/bax.6.gz
-share/man/man6/bax.6.gz"
+share/man/man6/bax.6.gz
+$(translated_pages share/man)"
+expected=$(LC_ALL=C sort <<<"$expected")
 found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "the install tree holds:
 $found

@@ -414,7 +414,7 @@ TEST(LibretroCore, TheFrontendsLanguageOrTheLanguageOptionSpeaks) {
         {"a frontend that tells no language", -1, "auto", false, english},
         {"a frontend in English", RETRO_LANGUAGE_ENGLISH, "auto", false, english},
         {"a frontend in Japanese", RETRO_LANGUAGE_JAPANESE, "auto", true, japanese},
-        {"a frontend in French", RETRO_LANGUAGE_FRENCH, "auto", false, english},
+        {"a frontend in a language the core does not know", RETRO_LANGUAGE_LAST, "auto", false, english},
         {"a frontend in Japanese, the option English", RETRO_LANGUAGE_JAPANESE, "en", true, english},
         {"a frontend in English, the option Japanese", RETRO_LANGUAGE_ENGLISH, "ja", false, japanese},
     };
