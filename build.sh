@@ -15,10 +15,12 @@ cd "$(dirname "$0")"
 
 # What building and playing the game need, and what the tests need on top.
 # libspeechd-dev gives the header of speech-dispatcher's client library,
-# which the program loads only when speech is asked for; gettext checks the
+# which the program loads only when speech is asked for; libxkbcommon-dev
+# (which libsdl2-dev brings too) the header of the library SDL reads Wayland's
+# keymaps with, for the guard in front of one of its calls; gettext checks the
 # translations that the build turns into the program's tables, and po4a
 # translates the manual page.
-PLAY_PACKAGES=(build-essential cmake libsdl2-dev unifont libpng-dev libspeechd-dev gettext po4a)
+PLAY_PACKAGES=(build-essential cmake libsdl2-dev libxkbcommon-dev unifont libpng-dev libspeechd-dev gettext po4a)
 # The libretro core: the API header and Boost.Context.
 CORE_PACKAGES=(retroarch-dev libboost-context-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The host's system on Linux: the folders the desktop names and a hang-up
-// of the terminal; and the machine's full-width forms held against the C
+// The host's system on Linux: the folders the desktop names, a hang-up of
+// the terminal and an X server's socket; and the machine's full-width forms held against the C
 // library's own JIS tables, which only this side has.
 
 #include "host/desktop/screenshot.h"
@@ -18,12 +18,15 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -292,6 +295,74 @@ TEST(VideoDrivers, WaylandOnlyWhereItCanBeReached) {
                   c.drivers == nullptr ? "(SDL's choice)" : std::string(c.drivers))
             << (c.runtime ? c.runtime : "unset") << ", " << (c.wayland ? c.wayland : "unset");
     }
+}
+
+// An X server of the test's own: a socket taking connections in the
+// abstract namespace, where X servers listen, at a number nothing else has.
+class ListeningDisplay {
+public:
+    ListeningDisplay() {
+        for (number_ = 7000 + static_cast<unsigned>(getpid() % 20000); number_ < 29000; ++number_) {
+            socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number_);
+            std::memcpy(address.sun_path, path.data(), path.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+            if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(socket_, 4) == 0)
+                return;
+            close(socket_);
+            socket_ = -1;
+        }
+    }
+    ListeningDisplay(const ListeningDisplay&) = delete;
+    ListeningDisplay& operator=(const ListeningDisplay&) = delete;
+    ~ListeningDisplay() {
+        if (socket_ >= 0) close(socket_);
+    }
+    bool Listening() const { return socket_ >= 0; }
+    std::string Number() const { return std::to_string(number_); }
+    void StopListening() {
+        close(socket_);
+        socket_ = -1;
+    }
+
+private:
+    unsigned number_ = 0;
+    int socket_ = -1;
+};
+
+TEST(LookForXServer, ThisMachinesSocketsAreLookedAtAndNoOthers) {
+    using bax::sys::XServer;
+    ListeningDisplay display;
+    ASSERT_TRUE(display.Listening());
+    const std::string n = display.Number();
+    const struct {
+        std::string value;
+        XServer server;
+    } cases[] = {
+        {":" + n, XServer::kListening},
+        {":" + n + ".0", XServer::kListening},
+        {"unix:" + n, XServer::kListening},
+        {"unix/:" + n + ".1", XServer::kListening},
+        {"unix/unix:" + n, XServer::kListening},
+        // Another machine's, or through TCP: not for a look at a socket.
+        {"elsewhere:" + n, XServer::kUnknown},
+        {"localhost:" + n + ".0", XServer::kUnknown},
+        {"tcp/:" + n, XServer::kUnknown},
+        // Names of no display.
+        {"", XServer::kUnknown},
+        {n, XServer::kUnknown},
+        {":", XServer::kUnknown},
+        {":x", XServer::kUnknown},
+        {":" + n + "x", XServer::kUnknown},
+        {":99999999999999999999", XServer::kUnknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bax::sys::LookForXServer(c.value.c_str()), c.server) << c.value;
+    EXPECT_EQ(bax::sys::LookForXServer(nullptr), XServer::kUnknown);
+    display.StopListening();
+    EXPECT_EQ(bax::sys::LookForXServer((":" + n).c_str()), XServer::kNone);
+    EXPECT_EQ(bax::sys::LookForXServer(("unix:" + n + ".0").c_str()), XServer::kNone);
 }
 
 // Without a file to hold it in (no descriptor left for one), stderr is

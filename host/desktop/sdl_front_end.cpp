@@ -7,6 +7,7 @@
 #include "host/system/system.h"
 #include "host/desktop/window_fit.h"
 #include "host/desktop/window_icon.h"
+#include "host/desktop/x_display.h"
 #include "pc98/screen.h"
 
 #include <SDL.h>
@@ -112,38 +113,55 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // The player's SDL_VIDEODRIVER first; else the system's choice.
     const char* asked = environment("SDL_VIDEODRIVER");
-    if (asked == nullptr) {
-        if (const char* drivers = sys::VideoDriversToTry(environment)) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
-    }
+    const char* drivers = asked != nullptr ? asked : sys::VideoDriversToTry(environment);
+    if (asked == nullptr && drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    // SDL's own order starts with X11 too.
+    const char* display = environment("DISPLAY");
+    const bool triesX = display != nullptr && *display != 0 && (drivers == nullptr || DriverRequested(drivers, "x11"));
 
-    sys::HeldStderr held;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        held.Release();
-        sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"), {{"why", SDL_GetError()}}));
+    for (int tries = 1;; ++tries) {
+        sys::HeldStderr held;
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string error = started ? std::string() : SDL_GetError();
+        // Without a display SDL quietly opens an invisible one, and the game
+        // would wait for keys that can never come.
+        const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+        const bool invisible = driver != nullptr && !DriverRequested(asked, driver) &&
+                               (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+        const std::string said = held.Release();
+        if (started && !invisible) {
+            std::fputs(said.c_str(), stderr);
+            break;
+        }
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+        // The X display did not open: SDL says nothing of why, libxcb and
+        // the socket do; a failure that may pass is tried again a moment later.
+        std::string why = FirstLine(said);
+        if (triesX) {
+            const XDisplayFailure failure = JudgeXDisplayFailure(display, sys::LookForXServer(display), why);
+            if (failure.passing && tries < kDisplayTries) {
+                SDL_Delay(static_cast<Uint32>(DisplayRetryMilliseconds(tries)));
+                continue;
+            }
+            why = failure.why;
+            if (failure.passing)
+                why = Fill(_("{why}, {tries} times"), {{"why", why}, {"tries", std::to_string(tries)}});
+        }
+        if (!started)
+            sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"),
+                                              {{"why", error + (why.empty() ? "" : ": " + why)}}));
+        else if (why.empty())
+            sys::ReportFailure(std::string("bax: ") +
+                               _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "
+                                 "driver)"));
+        else
+            sys::ReportFailure("bax: " + Fill(_("no display could be opened ({why})"), {{"why", why}}));
+        Release();
         std::exit(kNoDisplayStatus);
     }
     counterStart_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-
-    // Without a display SDL quietly opens an invisible one, and the game
-    // would wait for keys that can never come.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string said = held.Release();
-    for (const char* invisible : {"offscreen", "dummy"}) {
-        if (driver == nullptr || SDL_strcasecmp(driver, invisible) != 0 || DriverRequested(asked, invisible))
-            continue;
-        const std::string why = FirstLine(said);
-        if (why.empty()) {
-            sys::ReportFailure(std::string("bax: ") +
-                               _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "
-                                 "driver)"));
-        } else {
-            sys::ReportFailure("bax: " + Fill(_("no display could be opened ({why})"), {{"why", why}}));
-        }
-        Release();
-        std::exit(kNoDisplayStatus);
-    }
-    std::fputs(said.c_str(), stderr);
 }
 
 void SdlFrontEnd::OpenWindow(const Settings& settings) {

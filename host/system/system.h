@@ -80,6 +80,14 @@ private:
 // display is one line.
 const char* VideoDriversToTry(const Lookup& lookup);
 
+// Whether an X server takes connections where a DISPLAY value says, for
+// the reason a display could not be opened: kListening when its socket on
+// this machine (":N", "unix:N") takes a connection, kNone when nothing
+// does, kUnknown for a display on another machine, a value that names no
+// display, and on Windows, which has no X.
+enum class XServer { kListening, kNone, kUnknown };
+XServer LookForXServer(const char* display);
+
 // Keeps the sound libraries' own complaints about a missing sound card off
 // standard error, where SDL's one reason is enough. Called once SDL's audio
 // is up.

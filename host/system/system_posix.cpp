@@ -4,12 +4,16 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstddef>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +139,51 @@ const char* VideoDriversToTry(const Lookup& lookup) {
     if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/'))
         return nullptr;
     return "x11,kmsdrm,offscreen";
+}
+
+namespace {
+
+// Whether a stream socket of this machine at `path` (in the abstract
+// namespace when it starts with a zero byte) takes a connection.
+bool SocketListens(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    // A queue too full for one more is a server there all the same.
+    const bool listens =
+        connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EAGAIN;
+    close(socket);
+    return listens;
+}
+
+}  // namespace
+
+XServer LookForXServer(const char* display) {
+    // [protocol/][host]:number[.screen], as libxcb reads it; this machine's
+    // sockets are those without a host, or with the host or protocol "unix".
+    if (display == nullptr) return XServer::kUnknown;
+    const std::string_view name = display;
+    const auto colon = name.rfind(':');
+    if (colon == std::string_view::npos) return XServer::kUnknown;
+    std::string_view host = name.substr(0, colon);
+    if (const auto slash = host.find('/'); slash != std::string_view::npos) {
+        if (host.substr(0, slash) != "unix") return XServer::kUnknown;
+        host.remove_prefix(slash + 1);
+    }
+    if (!host.empty() && host != "unix") return XServer::kUnknown;
+    const std::string_view rest = name.substr(colon + 1);
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (error != std::errc() || end == rest.data() || (end != rest.data() + rest.size() && *end != '.'))
+        return XServer::kUnknown;
+    // The X server listens in the abstract namespace and in /tmp/.X11-unix.
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    return SocketListens(std::string(1, '\0') + path) || SocketListens(path) ? XServer::kListening
+                                                                             : XServer::kNone;
 }
 
 // On a computer without a sound card ALSA prints a screenful of its own on

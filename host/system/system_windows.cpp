@@ -203,6 +203,8 @@ std::string HeldStderr::Release() { return {}; }
 // SDL's own choice is Windows' own window system.
 const char* VideoDriversToTry(const Lookup&) { return nullptr; }
 
+XServer LookForXServer(const char*) { return XServer::kUnknown; }
+
 void QuietSoundLibraries() {}
 
 HelpNames HelpWords() { return {"bax.exe", N_("README.txt beside bax.exe")}; }

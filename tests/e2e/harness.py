@@ -970,16 +970,17 @@ class Sway:
 
     def keys(self, steps):
         """Types a whole sequence with one wtype process, started now: each
-        step a key name ("Down", "alt+Return") or "sleep MS". One process for all, and
-        started before bax: every wtype brings a keyboard with a keymap of
-        its own, a key sent by a second one can reach the window before its
-        keymap does, and SDL 2.26 can crash on a keymap changed under a
-        running window; a keyboard already there when bax starts is the one
-        it takes its keymap from."""
+        step a key name ("Down", "alt+Return"), "sleep MS", or "down KEY" and
+        "up KEY" to hold a key between them. Each wtype brings a keyboard of
+        its own, which reaches bax only once bax has taken it and its keymap:
+        one process for a whole sequence, whose first key waits for that (a
+        keyboard already there when bax starts is taken as it starts)."""
         command = ["wtype"]
         for step in steps:
             if step.startswith("sleep "):
                 command += ["-s", step.split()[1]]
+            elif step.startswith(("down ", "up ")):
+                command += ["-P" if step.startswith("down ") else "-p", step.split()[1]]
             else:
                 # "alt+Return": the modifiers held around the key.
                 *held, key = step.split("+")
