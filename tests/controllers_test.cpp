@@ -73,13 +73,19 @@ private:
 };
 
 // What the controllers hand the core, in words: "up down 1" is the first
-// controller's up going down, "stick y 0.92 2" its second's stick.
+// controller's up going down, "other up 1" one of its other buttons let go,
+// "stick y 0.92 2" its second's stick. A controller's buttons are all the
+// core's pad buttons, never a bare press or direction.
 class Recording final : public bax::Controls {
 public:
     void Press() override { said_.push_back("press"); }
     void Button(bax::HeldKeys::Holder holder, bax::Direction direction, bool down) override {
-        static const char* const kNames[] = {"up", "down", "left", "right"};
-        said_.push_back(std::string(kNames[static_cast<int>(direction)]) + (down ? " down " : " up ") + Who(holder));
+        said_.push_back("direction " + std::to_string(static_cast<int>(direction)) + (down ? " down " : " up ") +
+                        Who(holder));
+    }
+    void Pad(bax::HeldKeys::Holder holder, bax::PadButton button, bool down) override {
+        static const char* const kNames[] = {"up", "down", "left", "right", "repeat", "other"};
+        said_.push_back(std::string(kNames[static_cast<int>(button)]) + (down ? " down " : " up ") + Who(holder));
     }
     void Stick(bax::HeldKeys::Holder holder, bax::StickAxis axis, double value) override {
         char text[32];
@@ -118,7 +124,7 @@ struct Fixture {
 
 using Said = std::vector<std::string>;
 
-TEST(Controllers, TheDPadAndTheLeftStickAreDirectionsAndEveryOtherButtonAPress) {
+TEST(Controllers, TheDPadIsTheDirectionsYTheRepeatAndEveryOtherButtonAnother) {
     Fixture fixture;
     VirtualController pad;
     ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
@@ -127,28 +133,39 @@ TEST(Controllers, TheDPadAndTheLeftStickAreDirectionsAndEveryOtherButtonAPress) 
 
     struct Case {
         SDL_GameControllerButton button;
-        Said said;  // for the button down and up
+        const char* said;  // the core's name for it, told at the button's down and up
     };
     const Case buttons[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, {"up down 1", "up up 1"}},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {"down down 1", "down up 1"}},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {"left down 1", "left up 1"}},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {"right down 1", "right up 1"}},
-        {SDL_CONTROLLER_BUTTON_A, {"press"}},          {SDL_CONTROLLER_BUTTON_B, {"press"}},
-        {SDL_CONTROLLER_BUTTON_X, {"press"}},          {SDL_CONTROLLER_BUTTON_Y, {"press"}},
-        {SDL_CONTROLLER_BUTTON_BACK, {"press"}},       {SDL_CONTROLLER_BUTTON_GUIDE, {"press"}},
-        {SDL_CONTROLLER_BUTTON_START, {"press"}},      {SDL_CONTROLLER_BUTTON_LEFTSTICK, {"press"}},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, {"press"}}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {"press"}},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {"press"}}, {SDL_CONTROLLER_BUTTON_MISC1, {"press"}},
-        {SDL_CONTROLLER_BUTTON_PADDLE1, {"press"}},    {SDL_CONTROLLER_BUTTON_PADDLE4, {"press"}},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "up"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right"},
+        {SDL_CONTROLLER_BUTTON_Y, "repeat"},
+        {SDL_CONTROLLER_BUTTON_A, "other"},
+        {SDL_CONTROLLER_BUTTON_B, "other"},
+        {SDL_CONTROLLER_BUTTON_X, "other"},
+        {SDL_CONTROLLER_BUTTON_BACK, "other"},
+        {SDL_CONTROLLER_BUTTON_GUIDE, "other"},
+        {SDL_CONTROLLER_BUTTON_START, "other"},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, "other"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "other"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "other"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "other"},
+        {SDL_CONTROLLER_BUTTON_MISC1, "other"},
+        {SDL_CONTROLLER_BUTTON_PADDLE1, "other"},
+        {SDL_CONTROLLER_BUTTON_PADDLE4, "other"},
     };
     for (const Case& c : buttons) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
         pad.Button(c.button, true);
         Said said = fixture.Pump();
         pad.Button(c.button, false);
-        for (std::string& more : fixture.Pump()) said.push_back(more);
-        EXPECT_EQ(said, c.said);
+        // SDL lets the guide button go a moment late.
+        for (int look = 0; look < 400 && said.size() < 2; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (std::string& more : fixture.Pump()) said.push_back(more);
+        }
+        EXPECT_EQ(said, (Said{std::string(c.said) + " down 1", std::string(c.said) + " up 1"}));
     }
 
     struct Push {

@@ -77,7 +77,10 @@ TEST(HostCore, WhatAnswersTheHeldOpenedLock) {
         {"a key", [](bax::HostCore& core) { core.Key(Pressed(Key::kSpace), false); }, true},
         {"a cursor key", [](bax::HostCore& core) { core.Key(Pressed(Key::kUp), false); }, true},
         {"a click or a tap", [](bax::HostCore& core) { core.Press(); }, true},
-        {"a d-pad's button", [](bax::HostCore& core) { core.Button(7, bax::Direction::kLeft, true); }, true},
+        {"an on-screen key", [](bax::HostCore& core) { core.Button(7, bax::Direction::kLeft, true); }, true},
+        {"a d-pad's button", [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kLeft, true); }, true},
+        {"a controller's repeat button", [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kRepeat, true); }, true},
+        {"a controller's other button", [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kOther, true); }, true},
         {"the window closed", [](bax::HostCore& core) { core.CloseRequested(); }, true},
         {"a key's repeat", [](bax::HostCore& core) { core.Key(Pressed(Key::kDown), true); }, false},
         {"F12", [](bax::HostCore& core) { EXPECT_EQ(core.Key(Pressed(Key::kF12), false), bax::HostKey::kScreenshot); },
@@ -86,7 +89,12 @@ TEST(HostCore, WhatAnswersTheHeldOpenedLock) {
          [](bax::HostCore& core) { EXPECT_EQ(core.Key(Pressed(Key::kReturn, true), false), bax::HostKey::kFullScreen); },
          false},
         {"a stick pushed", [](bax::HostCore& core) { core.Stick(7, bax::StickAxis::kX, 1.0); }, false},
-        {"a d-pad's button let go", [](bax::HostCore& core) { core.Button(8, bax::Direction::kUp, false); }, false},
+        {"an on-screen key let go", [](bax::HostCore& core) { core.Button(8, bax::Direction::kUp, false); }, false},
+        {"a d-pad's button let go", [](bax::HostCore& core) { core.Pad(8, bax::PadButton::kUp, false); }, false},
+        {"a controller's other button let go",
+         [](bax::HostCore& core) { core.Pad(8, bax::PadButton::kOther, false); }, false},
+        {"a controller's repeat button let go",
+         [](bax::HostCore& core) { core.Pad(8, bax::PadButton::kRepeat, false); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +149,33 @@ TEST(HostCore, AHeldDirectionIsOneKeyThenTheKeyboardsRepeat) {
     EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
     // Dial 1 started at 2: one press and fifteen repeats turn it 16 steps.
     EXPECT_EQ(Dial[1], static_cast<float>((2 + 16) % 10));
+}
+
+// A controller's buttons as every front end hands them over: the d-pad's
+// pick and turn the dials, the repeat button asks for the four dials again,
+// and any other button, down or up, gives the game nothing.
+TEST(HostCore, AControllersButtonsAreTheCursorKeysTheRepeatOrNothingForTheGame) {
+    bax::Settings settings = Fast();
+    settings.speak = true;
+    FakeFrontEnd front(settings);
+    double at = 1.0;
+    for (bax::PadButton button : {bax::PadButton::kOther, bax::PadButton::kDown, bax::PadButton::kRight,
+                                  bax::PadButton::kUp, bax::PadButton::kOther, bax::PadButton::kLeft,
+                                  bax::PadButton::kRepeat}) {
+        front.At(at, [button](bax::HostCore& core) { core.Pad(3, button, true); });
+        front.At(at + 0.1, [button](bax::HostCore& core) { core.Pad(3, button, false); });
+        at += 0.5;
+    }
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    // `bax 1234` starts at 2 3 4 5: dial 1 down, dial 2 up, back to dial 1.
+    EXPECT_EQ(Dial[1], 1);
+    EXPECT_EQ(Dial[2], 4);
+    EXPECT_EQ(Selected, 1);
+    std::vector<std::string> said;
+    for (const auto& words : front.said)
+        if (!words.text.empty()) said.push_back(words.text);
+    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "4", "Dial 1, 1",
+                                              "Dials 1 4 4 5, dial 1 picked"}));
 }
 
 TEST(HostCore, AFrameWhenTheScreenOrTheMarksChangeAndNoMoreThanTheFrontEndTakes) {

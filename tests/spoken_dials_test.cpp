@@ -139,6 +139,23 @@ TEST(SpokenDials, NothingIsSaidUnlessAsked) {
     EXPECT_TRUE(front.said.empty());
 }
 
+// Speak the dials turned off while the game runs (the page's Options, the
+// core options): what is still being said stops at once, and nothing more
+// is said; turned on again, the next key is heard.
+TEST(SpokenDials, TurnedOffWhatIsSaidStopsAtOnce) {
+    FakeFrontEnd front(Speaking());
+    front.At(1.0, [](bax::HostCore& core) { core.ChangeSettings(Speaking(false)); });
+    front.KeyAt(1.5, Key::kDown);
+    front.At(2.0, [](bax::HostCore& core) { core.ChangeSettings(Speaking(true)); });
+    front.KeyAt(2.5, Key::kDown);
+    EXPECT_THROW(RunProgram(kPractice), OutOfKeys);
+    ASSERT_GE(front.said.size(), 2u);
+    EXPECT_EQ(front.said[0].text, "Dials 2 3 4 5, dial 1 picked");
+    EXPECT_EQ(front.said[1].text, "");
+    EXPECT_NEAR(front.said[1].time, 1.0, 0.02);
+    EXPECT_EQ(Texts(front), (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "0"}));
+}
+
 TEST(SpokenDials, PhrasesFillInTheDials) {
     bax::DialsView view;
     view.selected = 3;

@@ -53,6 +53,11 @@ void HostCore::Run(std::span<const std::string> arguments) {
 }
 
 void HostCore::ChangeSettings(const Settings& settings) {
+    // The dials no longer spoken: what is still being said stops.
+    if (settings_.speak && !settings.speak) {
+        toSay_.clear();
+        front_.Say("");
+    }
     settings_ = settings;
     volume_ = settings.volume;
     // The marks follow at once, even while the game sleeps.
@@ -144,6 +149,22 @@ void HostCore::Button(HeldKeys::Holder holder, Direction direction, bool down) {
     if (holding_ && down) answered_ = true;
     held_.Button(holder, direction, down, front_.Now());
     DeliverHeldKeys(front_.Now());
+}
+
+void HostCore::Pad(HeldKeys::Holder holder, PadButton button, bool down) {
+    switch (button) {
+        case PadButton::kUp: return Button(holder, Direction::kUp, down);
+        case PadButton::kDown: return Button(holder, Direction::kDown, down);
+        case PadButton::kLeft: return Button(holder, Direction::kLeft, down);
+        case PadButton::kRight: return Button(holder, Direction::kRight, down);
+        case PadButton::kRepeat:
+        case PadButton::kOther:
+            // A press counts as it goes down; letting go is nothing.
+            if (!down) return;
+            Press();
+            if (button == PadButton::kRepeat) RepeatDials();
+            return;
+    }
 }
 
 void HostCore::Stick(HeldKeys::Holder holder, StickAxis axis, double value) {

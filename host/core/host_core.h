@@ -56,15 +56,26 @@ struct RunSummary {
     double seconds = 0;  // from the first key the game read to the turn that opened the lock
 };
 
+// A controller's buttons as the core tells them apart; each front end maps
+// its own buttons to these. The d-pad's are directions; the repeat button
+// (Y on a controller laid out as most are, the top one of the four) asks for
+// the four dials again, as the space bar does; every button but the d-pad's
+// is a press.
+enum class PadButton : std::uint8_t { kUp, kDown, kLeft, kRight, kRepeat, kOther };
+
 // The controls the machine never had, as a front end hands them over: the
 // directions a controller or a finger holds and lets go (each holder known
 // by a number of its own), and the presses that give the game nothing.
 class Controls {
 public:
-    // A mouse button, a tap, a controller's button that is no direction:
-    // nothing for the game, but the player's answer to the opened lock.
+    // A mouse button, a tap: nothing for the game, but the player's answer
+    // to the opened lock.
     virtual void Press() = 0;
+    // A direction held or let go that is no controller's button (an
+    // on-screen key, a frontend's cursor key).
     virtual void Button(HeldKeys::Holder holder, Direction direction, bool down) = 0;
+    // A controller's button went down or up.
+    virtual void Pad(HeldKeys::Holder holder, PadButton button, bool down) = 0;
     virtual void Stick(HeldKeys::Holder holder, StickAxis axis, double value) = 0;
     // The holder has gone (unplugged, a touch cancelled): all it held is let go.
     virtual void Forget(HeldKeys::Holder holder) = 0;
@@ -153,6 +164,7 @@ public:
     HostKey Key(const KeyPress& press, bool repeat);
     void Press() override;
     void Button(HeldKeys::Holder holder, Direction direction, bool down) override;
+    void Pad(HeldKeys::Holder holder, PadButton button, bool down) override;
     void Stick(HeldKeys::Holder holder, StickAxis axis, double value) override;
     void Forget(HeldKeys::Holder holder) override;
     // The window closed, or the system asks the run to end: the run ends as

@@ -36,13 +36,19 @@ struct Settings {
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 8;
 
-// One setting as the file, the environment and the help know it.
+// One setting as the file, the environment, the help and the front ends'
+// menus know it.
 struct SettingInfo {
     const char* name;  // in the file; the variable is BAX_ and this in capitals
     int Settings::*number = nullptr;
     bool Settings::*flag = nullptr;
     int low = 0, high = 1;
     const char* help;  // what it does, in a few words, as the catalogue has it (texts.h)
+    // A setting the player may change in a front end's own menu (the page's
+    // Options): its name there, and what it does in whole sentences. Null
+    // for the desktop window's own (its scale, full screen, the pace).
+    const char* label = nullptr;
+    const char* about = nullptr;
     // A setting that is one of a few words (the language): where it goes,
     // and its words. Empty, it is the default.
     std::string Settings::*choice = nullptr;

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <optional>
 
 namespace bax {
 namespace {
@@ -14,13 +13,15 @@ namespace {
 // A controller's change reaches the game within a 60th of a second.
 constexpr std::chrono::microseconds kReadInterval{16667};
 
-std::optional<Direction> PadDirection(Uint8 button) {
+// The controller's buttons as the host core knows them.
+PadButton PadButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Direction::kUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Direction::kDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Direction::kLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Direction::kRight;
-        default: return std::nullopt;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::kUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::kDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::kLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::kRight;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::kRepeat;
+        default: return PadButton::kOther;
     }
 }
 
@@ -114,11 +115,8 @@ void Controllers::HandleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (open_.count(event.cbutton.which) == 0) return;
-            const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-            if (const std::optional<Direction> direction = PadDirection(event.cbutton.button))
-                controls_.Button(static_cast<HeldKeys::Holder>(event.cbutton.which), *direction, down);
-            else if (down)
-                controls_.Press();
+            controls_.Pad(static_cast<HeldKeys::Holder>(event.cbutton.which), PadButtonOf(event.cbutton.button),
+                          event.type == SDL_CONTROLLERBUTTONDOWN);
             return;
         }
         case SDL_CONTROLLERAXISMOTION: {

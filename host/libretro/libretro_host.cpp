@@ -15,13 +15,15 @@ namespace {
 constexpr HeldKeys::Holder kJoypad = 0;
 constexpr HeldKeys::Holder kKeyboard = 1;
 
-std::optional<Direction> PadDirection(unsigned button) {
+// The joypad's buttons as the host core knows them.
+PadButton PadButtonOf(unsigned button) {
     switch (button) {
-        case RETRO_DEVICE_ID_JOYPAD_UP: return Direction::kUp;
-        case RETRO_DEVICE_ID_JOYPAD_DOWN: return Direction::kDown;
-        case RETRO_DEVICE_ID_JOYPAD_LEFT: return Direction::kLeft;
-        case RETRO_DEVICE_ID_JOYPAD_RIGHT: return Direction::kRight;
-        default: return std::nullopt;
+        case RETRO_DEVICE_ID_JOYPAD_UP: return PadButton::kUp;
+        case RETRO_DEVICE_ID_JOYPAD_DOWN: return PadButton::kDown;
+        case RETRO_DEVICE_ID_JOYPAD_LEFT: return PadButton::kLeft;
+        case RETRO_DEVICE_ID_JOYPAD_RIGHT: return PadButton::kRight;
+        case RETRO_DEVICE_ID_JOYPAD_Y: return PadButton::kRepeat;
+        default: return PadButton::kOther;
     }
 }
 
@@ -64,14 +66,7 @@ void LibretroHost::Hand(const FrameInput& input) {
         for (unsigned button = 0; button < 16; ++button) {
             const unsigned bit = 1u << button;
             if (((joypad_ ^ *input.joypad) & bit) == 0) continue;
-            const bool down = (*input.joypad & bit) != 0;
-            if (const auto direction = PadDirection(button)) {
-                core_.Button(kJoypad, *direction, down);
-            } else if (down) {
-                core_.Press();
-                // Y asks for the four dials again, as the desktop's space bar does.
-                if (button == RETRO_DEVICE_ID_JOYPAD_Y) core_.RepeatDials();
-            }
+            core_.Pad(kJoypad, PadButtonOf(button), (*input.joypad & bit) != 0);
         }
         joypad_ = *input.joypad;
     }

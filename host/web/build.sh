@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Builds the web page: index.html, bax.js, bax.wasm, the sound's worklet
-# beeper.js and the licence COPYING.txt in one folder.
+# Builds the web page: index.html and its script's modules (page/*.js),
+# bax.js, bax.wasm, the sound's worklet beeper.js and the licence
+# COPYING.txt in one folder.
 #
 #   host/web/build.sh [BUILD_DIR]     (default: build-web; the page is BUILD_DIR/page)
 #
@@ -23,18 +24,22 @@ if ! configured=$(emcmake cmake -S "$root" -B "$build/wasm" -DCMAKE_BUILD_TYPE=M
     echo "$configured" >&2
     exit 1
 fi
-cmake --build "$build/wasm" -j "$(nproc 2>/dev/null || echo 2)"
+# As many jobs as cores, up to eight: a machine shared by several builds.
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --build "$build/wasm" -j "$((jobs > 8 ? 8 : jobs))"
 
 page="$build/wasm/page"
 rm -rf "$build/page"
-mkdir -p "$build/page"
+mkdir -p "$build/page/page"
 files=(index.html bax.js bax.wasm beeper.js COPYING.txt)
-for file in "${files[@]}"; do cp "$page/$file" "$build/page/"; done
+# The modules as the sources have them now: none left over from a build before.
+for module in "$root"/host/web/page/*.js; do files+=("page/$(basename "$module")"); done
+for file in "${files[@]}"; do cp "$page/$file" "$build/page/$file"; done
 
 total=0
 for file in "${files[@]}"; do
     size=$(gzip -9 -c "$build/page/$file" | wc -c)
-    printf '  %-10s %8d bytes gzipped\n' "$file" "$size"
+    printf '  %-20s %8d bytes gzipped\n' "$file" "$size"
     total=$((total + size))
 done
 printf 'The page: %s, %d bytes (%d KB) gzipped in all\n' "$build/page" "$total" $(((total + 1023) / 1024))

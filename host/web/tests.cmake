@@ -2,7 +2,8 @@
 # The web page's tests, in the desktop build's test tree; included from the
 # top-level CMakeLists.txt where its tests are set up.
 #
-#   - the browser's keys, compared key by key with the desktop's (in bax_tests)
+#   - the browser's keys, compared key by key with the desktop's, and the
+#     settings table as the page's Options read it (in bax_tests)
 #   - the page itself in headless Chromium, built first with Emscripten
 #     (host/web/test/*.test.mjs: the game, touch on phones and tablets, a
 #     controller through a stand-in Gamepad API, the page's tools):
@@ -11,7 +12,9 @@
 
 target_sources(bax_tests PRIVATE
   "${CMAKE_SOURCE_DIR}/host/web/test/browser_keys_test.cpp"
-  "${CMAKE_SOURCE_DIR}/host/web/browser_keys.cpp")
+  "${CMAKE_SOURCE_DIR}/host/web/browser_keys.cpp"
+  "${CMAKE_SOURCE_DIR}/host/web/test/settings_json_test.cpp"
+  "${CMAKE_SOURCE_DIR}/host/web/settings_json.cpp")
 
 # The page is built and tested once, with the desktop build of this machine.
 if(NOT CMAKE_CROSSCOMPILING)

@@ -4,6 +4,7 @@
 #include "host/core/trace.h"
 #include "host/system/system.h"
 #include "host/web/browser_keys.h"
+#include "host/web/settings_json.h"
 #include "pc98/screen.h"
 #include "pc98/tones.h"
 
@@ -28,7 +29,9 @@ EM_JS(void, bax_show, (const void* rgba, int bytes, int marked), {
 });
 
 // The page's options as "name = value" lines, as the settings file has
-// them, into `text` (`size` bytes, a zero at the end).
+// them: the bytes they take with a zero at the end, then the lines into
+// `text` (`size` bytes).
+EM_JS(int, bax_page_settings_size, (), { return lengthBytesUTF8(Module.bax.settings()) + 1; });
 EM_JS(void, bax_page_settings, (char* text, int size), { stringToUTF8(Module.bax.settings(), text, size); });
 
 // Frames the page's sound has played, by its own clock: -1 while it is
@@ -86,8 +89,9 @@ char keyText[2][64];
 
 // The page's options, read as the settings file is read.
 Settings PageSettings() {
-    char text[512];
-    bax_page_settings(text, sizeof text);
+    std::string text(static_cast<std::size_t>(bax_page_settings_size()), '\0');
+    bax_page_settings(text.data(), static_cast<int>(text.size()));
+    text.resize(text.find('\0'));
     std::vector<std::string> warnings;
     const Settings settings = SettingsFromText("the page's options", text, warnings);
     for (const std::string& warning : warnings) emscripten_log(EM_LOG_WARN, "%s", warning.c_str());
@@ -262,13 +266,21 @@ EMSCRIPTEN_KEEPALIVE int bax_key(int flags) {
     return 1 | (hold ? 2 : 0);
 }
 
-// An on-screen key or a controller's d-pad button, by direction (0 up,
-// 1 down, 2 left, 3 right), held down or let go by `holder` (a touch, a
-// controller).
+// An on-screen key, by direction (0 up, 1 down, 2 left, 3 right), held down
+// or let go by `holder` (a touch).
 EMSCRIPTEN_KEEPALIVE void bax_button(int holder, int direction, int down) {
     if (bax::theHost == nullptr || direction < 0 || direction > 3) return;
     bax::theHost->Core().Button(static_cast<bax::HeldKeys::Holder>(holder),
                                 static_cast<bax::Direction>(direction), down != 0);
+}
+
+// A controller's button, as the core tells them apart (PadButton: 0 up,
+// 1 down, 2 left, 3 right, 4 the repeat button, 5 any other), pressed or
+// let go on `holder` (a controller).
+EMSCRIPTEN_KEEPALIVE void bax_pad(int holder, int button, int down) {
+    if (bax::theHost == nullptr || button < 0 || button > static_cast<int>(bax::PadButton::kOther)) return;
+    bax::theHost->Core().Pad(static_cast<bax::HeldKeys::Holder>(holder), static_cast<bax::PadButton>(button),
+                             down != 0);
 }
 
 // A controller's left stick: axis 0 across, 1 up and down, from -1 to 1.
@@ -283,7 +295,7 @@ EMSCRIPTEN_KEEPALIVE void bax_forget(int holder) {
     if (bax::theHost != nullptr) bax::theHost->Core().Forget(static_cast<bax::HeldKeys::Holder>(holder));
 }
 
-// A tap or a click on the page, a controller's other button.
+// A tap or a click on the page.
 EMSCRIPTEN_KEEPALIVE void bax_press() {
     if (bax::theHost != nullptr) bax::theHost->Core().Press();
 }
@@ -291,6 +303,14 @@ EMSCRIPTEN_KEEPALIVE void bax_press() {
 // The player asks to hear the four dials again (a tap on the screen).
 EMSCRIPTEN_KEEPALIVE void bax_repeat() {
     if (bax::theHost != nullptr) bax::theHost->Core().RepeatDials();
+}
+
+// The settings of the page's Options, from the core's table, as JSON
+// (settings_json.h): the same for every instance, so the page asks the
+// first one it loads.
+EMSCRIPTEN_KEEPALIVE const char* bax_settings_table() {
+    static const std::string json = bax::MenuSettingsJson();
+    return json.c_str();
 }
 
 // The page's options changed: Module.bax.settings() has them.

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A game controller on the page, through a stand-in for the browser's
 // Gamepad API set up before the page loads: the d-pad and the left stick
-// are the cursor keys, every other button and the other stick nothing, held
-// directions repeat, and controllers come and go while the game runs.
+// are the cursor keys, Y asks for the spoken dials again, every other
+// button and the other stick nothing, held directions repeat, and
+// controllers come and go while the game runs.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import {
   dials,
+  liveRegionSays,
   lockOpened,
   openGame,
   readScreen,
@@ -253,13 +255,34 @@ async function settleScreen(page) {
   await page.waitForTimeout(50);
 }
 
+// A page of ?1234 with one of its options on, and a controller plugged in
+// once it has loaded.
+async function openWithOption(option) {
+  const opened = await openGame(shared.browser, shared.server, "?1234", {}, (option) => localStorage.setItem(`bax.${option}`, "1"), option);
+  await opened.page.evaluate(standIn);
+  await opened.page.evaluate(() => dispatchEvent(new Event("gamepadconnected")));
+  return opened;
+}
+
+describe("a controller's Y button", () => {
+  test("asks for the four dials again, as the space bar does, and is no key of the game's", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openWithOption("speak");
+    const cdp = await context.newCDPSession(page);
+    await pressButton(page, 0, 0);
+    await liveRegionSays(page, cdp, "Dials 2 3 4 5, dial 1 picked");
+    await pressButton(page, 0, DPAD.right);
+    await liveRegionSays(page, cdp, "Dial 2, 3");
+    await pressButton(page, 0, 3);
+    await liveRegionSays(page, cdp, "Dials 2 3 4 5, dial 2 picked");
+    assert.equal(await given(page), 1, "Y gave the game a key");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
 describe("the page's hold of the opened lock", () => {
   test("ends at a controller's button, any of them, pressed after the opening", { timeout: 120_000 }, async () => {
-    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", {}, () => {
-      localStorage.setItem("bax.hold", "1");
-    });
-    await page.evaluate(standIn);
-    await page.evaluate(() => dispatchEvent(new Event("gamepadconnected")));
+    const { page, context, problems } = await openWithOption("hold");
     await pressButton(page, 0, 0);
     await page.waitForFunction(() => window.bax.state === "running");
     await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");

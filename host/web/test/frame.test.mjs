@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The view's framing: on a phone held upright the middle half of the
-// machine's screen, where the title, the lock and its opened bar lie, twice
-// as large; the whole screen elsewhere, with the option, and once anything
-// is drawn outside the middle; the screenshot always the whole screen.
+// The view's framing: where the room is too small for the whole of the
+// machine's screen at its own size (a phone, upright or on its side), the
+// middle half, where the title, the lock and its opened bar lie, twice as
+// large; the whole screen elsewhere, with the option, and once anything is
+// drawn outside the middle; the screenshot always the whole screen.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -144,9 +145,13 @@ describe("the whole screen", { concurrency: true }, () => {
     ["a phone upright", upright, {}, MIDDLE],
     ["a phone upright at ratio 2", touch(390, 844, 2), {}, MIDDLE],
     ["a phone upright, Show the whole screen", upright, { wholeScreen: "1" }, WHOLE],
-    ["a phone on its side", touch(844, 390, 3), {}, WHOLE],
+    ["a phone on its side", touch(844, 390, 3), {}, MIDDLE],
+    ["a small phone on its side", touch(640, 360, 2), {}, MIDDLE],
+    ["a phone on its side, Show the whole screen", touch(844, 390, 3), { wholeScreen: "1" }, WHOLE],
     ["a tablet upright", touch(820, 1180, 2), {}, WHOLE],
+    ["a tablet on its side", touch(1180, 820, 2), {}, WHOLE],
     ["a narrow desktop window", { viewport: { width: 600, height: 900 } }, {}, MIDDLE],
+    ["a low desktop window", { viewport: { width: 1000, height: 420 } }, {}, MIDDLE],
     ["a desktop", {}, {}, WHOLE],
   ];
   for (const [what, options, kept, part] of cases) {
@@ -158,6 +163,11 @@ describe("the whole screen", { concurrency: true }, () => {
       await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
       const { fits, seen } = await showsPart(page, part);
       assert.ok(fits, `${what}: ${JSON.stringify(seen)}`);
+      // Framed, the lock is about twice as large as the whole screen would show it.
+      if (part === MIDDLE) {
+        const room = Math.min((seen.stage.width * seen.ratio) / 640, (seen.stage.height * seen.ratio) / 400);
+        assert.ok(seen.device.width / 320 >= 1.5 * room, `${what}: ${seen.device.width / 320} dots a pixel in a room of ${room}`);
+      }
       // The option turns it on and off while the game runs.
       if (part === MIDDLE || kept.wholeScreen) {
         await page.getByRole("button", { name: "Options" }).click();

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { loaded, openGame, sameDials, screenWhen, sharedBrowser, traced } from "./support.mjs";
+import { box, loaded, openGame, sameDials, screenWhen, sharedBrowser, traced } from "./support.mjs";
 
 const shared = sharedBrowser();
 
@@ -105,6 +105,48 @@ describe("the first visit", { concurrency: true }, () => {
       await loaded(page);
       assert.equal(await page.getByRole("dialog").count(), 0, "How to play again on the next visit");
       assert.equal(await page.evaluate(() => window.bax.state), "prompt");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+describe("the first visit on a phone held upright", { concurrency: true }, () => {
+  // [what, viewport width, height, device pixel ratio, whether all its words
+  // fit without scrolling them]
+  const phones = [
+    ["a phone", 390, 844, 3, true],
+    ["a large phone", 430, 932, 3, true],
+    ["a small phone", 375, 667, 2, false],
+    ["a smaller phone", 360, 640, 3, false],
+  ];
+  for (const [what, width, height, ratio, whole] of phones) {
+    test(`${what} (${width} x ${height}): How to play fits, its start and Close in view, room around it to tap`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234",
+          { firstVisit: true, viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: true, isMobile: true });
+      const dialog = await box(page, "#how");
+      assert.ok(dialog.y >= 44 && dialog.y + dialog.height <= height - 44, `${what}: the dialog stands at ${JSON.stringify(dialog)}`);
+      assert.ok(dialog.x >= 0 && dialog.x + dialog.width <= width, `${what}: the dialog is wider than the page`);
+      // Seen without scrolling anything: whole inside the dialog, on top.
+      for (const [name, selector] of [["the start", "#how-start"], ["Close", "#how form button"]]) {
+        const where = await box(page, selector);
+        assert.ok(where && where.y >= dialog.y && where.y + where.height <= dialog.y + dialog.height, `${what}: ${name} is out of view`);
+        const seen = await page.evaluate(([selector, x, y]) => document.elementFromPoint(x, y)?.closest(selector) !== null,
+            [selector, where.x + where.width / 2, where.y + where.height / 2]);
+        assert.ok(seen, `${what}: ${name} is covered`);
+      }
+      assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+      if (whole) {
+        const [scrolled, shown] = await page.evaluate(() => {
+          const words = document.querySelector("#how .dialog-body");
+          return [words.scrollHeight, words.clientHeight];
+        });
+        assert.ok(scrolled <= shown, `${what}: ${scrolled - shown} px of How to play out of view`);
+      }
+      if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/how-${width}x${height}.png` });
+      // A tap on the strip above it starts the run.
+      await page.touchscreen.tap(width / 2, dialog.y / 2);
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
       assert.deepEqual(problems, []);
       await context.close();
     });

@@ -2,6 +2,8 @@
 // The web page in headless Chromium: the prompt, the title, the lock, the
 // keys, the solve, the end and the sound, read off the page and its canvas.
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -14,6 +16,7 @@ import {
   openGame,
   box,
   overlaps,
+  pageDir,
   readScreen,
   sameDials,
   traced,
@@ -115,11 +118,10 @@ describe("before the run", () => {
       fetched.filter((url) => !url.startsWith(shared.server.url) && !url.startsWith("data:")),
       [],
     );
-    assert.deepEqual([...new Set(fetched.map((url) => new URL(url).pathname))].sort(), [
-      "/bax.js",
-      "/bax.wasm",
-      "/index.html",
-    ]);
+    const modules = readdirSync(join(pageDir, "page")).map((name) => "/page/" + name);
+    assert.ok(modules.length > 0, "no modules of the page's script");
+    assert.deepEqual([...new Set(fetched.map((url) => new URL(url).pathname))].sort(),
+                     ["/bax.js", "/bax.wasm", "/index.html", ...modules].sort());
     assert.deepEqual(problems, []);
     await context.close();
   });
@@ -141,7 +143,10 @@ describe("before the run", () => {
       [1000, 730, 1.5, 2],
     ];
     for (const ratio of new Set(cases.map((c) => c[2]))) {
-      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", { deviceScaleFactor: ratio });
+      // The whole screen always (Show the whole screen), which a room too
+      // small for it at its own size would otherwise frame.
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", { deviceScaleFactor: ratio },
+          () => localStorage.setItem("bax.wholeScreen", "1"));
       await page.mouse.click(20, 20);
       await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
       for (const [width, height, , scale] of cases.filter((c) => c[2] === ratio)) {
@@ -419,6 +424,41 @@ describe("the best in this browser", { concurrency: true }, () => {
       await context.close();
     });
   }
+});
+
+describe("the browser's own shortcuts", () => {
+  test("Ctrl+R, Ctrl+F and Ctrl+L are left to the browser before, during and after the run", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
+    // Heard after the page's own listener: whether it kept the browser from acting.
+    await page.evaluate(() => {
+      window.shortcuts = [];
+      addEventListener("keydown", (event) => {
+        if (event.ctrlKey && event.key !== "Control") window.shortcuts.push([event.code, event.defaultPrevented]);
+      });
+    });
+    const shortcuts = ["KeyR", "KeyF", "KeyL"];
+    const leftToTheBrowser = async (when) => {
+      for (const code of shortcuts) await page.keyboard.press(`Control+${code}`);
+      assert.deepEqual(await page.evaluate(() => window.shortcuts.splice(0)), shortcuts.map((code) => [code, false]), when);
+    };
+    await leftToTheBrowser("at the prompt");
+    assert.equal(await page.evaluate(() => window.bax.state), "prompt", "a shortcut started the run");
+    await page.keyboard.press("Space");
+    await screenWhen(page, sameDials([2, 3, 4, 5]), "the dials 2 3 4 5");
+    await leftToTheBrowser("in the game");
+    // The game's keys are still its own, and no shortcut turned a dial.
+    await page.keyboard.press("ArrowUp");
+    await screenWhen(page, sameDials([3, 3, 4, 5]), "dial 1 turned up");
+    for (const key of ["ArrowDown", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight", "ArrowDown", "ArrowRight"])
+      await page.keyboard.press(key);
+    await leftToTheBrowser("before the last turn");
+    await page.keyboard.press("ArrowDown");
+    await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
+    await leftToTheBrowser("after the run");
+    assert.equal(await page.evaluate(() => window.bax.state), "ended", "a shortcut played again");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
 });
 
 describe("the command line is the address after ?", { concurrency: true }, () => {

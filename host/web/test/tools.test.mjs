@@ -181,16 +181,24 @@ describe("the page's options", () => {
   test("are off and at full volume at first, and are remembered", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const options = () => page.evaluate(() => window.bax.assists());
-    const off = { seeClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false };
+    const off = { showClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false };
     assert.deepEqual(await options(), { ...off, volume: 100 });
     await page.getByRole("button", { name: "Options" }).click();
+    // Each says what it does in a sentence, which a screen reader reads as
+    // its description; the volume goes from 0 to 100 in steps of 1.
+    for (const control of await page.locator("#options input").all()) {
+      const about = await control.evaluate((input) => document.getElementById(input.getAttribute("aria-describedby") ?? "")?.textContent ?? "");
+      if (await control.evaluate((input) => input.id === "show-help")) continue;
+      assert.match(about, /^[A-Z].*\.$/, `no sentence for ${await control.evaluate((input) => input.id)}`);
+    }
+    assert.deepEqual(await page.getByLabel("Volume").evaluate((input) => [input.min, input.max, input.step]), ["0", "100", "1"]);
     for (const label of ["See the click", "Feel the click", "Show the selected dial", "Speak the dials", "Hold the opened lock", "Show the whole screen"])
       await page.getByLabel(label).check();
     await page.getByLabel("Volume").fill("40");
     await page.keyboard.press("Escape");
     await page.reload();
     await loaded(page);
-    const on = { seeClick: true, feelClick: true, showSelected: true, speak: true, hold: true, wholeScreen: true };
+    const on = { showClick: true, feelClick: true, showSelected: true, speak: true, hold: true, wholeScreen: true };
     assert.deepEqual(await options(), { ...on, volume: 40 });
     // The volume is the sound's: the title's clicks (6000 of 32768 at full
     // volume) come to the worklet at 40 %, and at 0 they are silence.
@@ -216,7 +224,42 @@ describe("the page's options", () => {
     await page.keyboard.press("Escape");
     await page.reload();
     await loaded(page);
-    assert.deepEqual(await options(), { ...on, seeClick: false, volume: 0 });
+    assert.deepEqual(await options(), { ...on, showClick: false, volume: 0 });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe("the volume", () => {
+  test("changed on the slider while the game runs is heard at once", { timeout: 120_000 }, async () => {
+    // No command line: the title clicks, eight times.
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "");
+    await page.keyboard.press("Space");
+    await page.getByRole("button", { name: "Options" }).click();
+    // The title's first click, at full volume (6000 of 32768).
+    await page.waitForFunction(() => window.heard.loud > 0, null, { timeout: 30_000 });
+    assert.ok(Math.abs((await page.evaluate(() => window.heard.peak)) - 6000 / 32768) < 1e-4);
+    // Every sample the worklet is given from the moment the slider moves.
+    await page.evaluate(() => {
+      window.afterChange = null;
+      const post = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (data, ...rest) {
+        if (window.afterChange && data instanceof Float32Array) {
+          for (const sample of data) {
+            if (sample !== 0) ++window.afterChange.loud;
+            window.afterChange.peak = Math.max(window.afterChange.peak, Math.abs(sample));
+          }
+        }
+        return post.call(this, data, ...rest);
+      };
+      document.getElementById("option-volume").addEventListener("input", () => (window.afterChange = { loud: 0, peak: 0 }));
+    });
+    await page.getByLabel("Volume").fill("40");
+    // The title's next click is at 40 %, in the same run.
+    await page.waitForFunction(() => window.afterChange?.loud > 0, null, { timeout: 30_000 });
+    const { peak } = await page.evaluate(() => window.afterChange);
+    assert.ok(Math.abs(peak - (6000 * 0.4) / 32768) < 1e-4, `loudest ${peak} after the change`);
+    assert.equal(await page.evaluate(() => window.bax.state), "running");
     assert.deepEqual(problems, []);
     await context.close();
   });
@@ -357,6 +400,7 @@ describe("the assists on the page", { concurrency: true }, () => {
   });
 
   test("the click's sign lights with the beeper's tones, the title's too, and goes out", { timeout: 120_000 }, async () => {
+    // Set as an earlier page kept it (seeClick, now showClick, the core's show_click): still taken.
     const { page, context, problems } = await openGame(shared.browser, shared.server, "", {}, ...withOptions({ seeClick: "1" }));
     const watch = await watchColour(page, AMBER, clickSign);
     await page.keyboard.press("Space");

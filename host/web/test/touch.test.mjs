@@ -60,16 +60,17 @@ const pageHeldStill = (page) =>
   page.evaluate(() => ({ scroll: [scrollX, scrollY], zoom: visualViewport.scale, selected: String(getSelection()) }));
 
 describe("phones and tablets", { concurrency: true }, () => {
-  // [what, viewport width, height, device pixel ratio]
+  // [what, viewport width, height, device pixel ratio, the part of the
+  // machine's screen shown: a phone's room is too small for the whole]
   const devices = [
-    ["phone upright", 390, 844, 3],
-    ["phone upright at ratio 2", 390, 844, 2],
-    ["phone on its side", 844, 390, 3],
-    ["phone on its side at ratio 2", 844, 390, 2],
-    ["tablet upright", 820, 1180, 2],
-    ["tablet on its side", 1180, 820, 2],
+    ["phone upright", 390, 844, 3, MIDDLE],
+    ["phone upright at ratio 2", 390, 844, 2, MIDDLE],
+    ["phone on its side", 844, 390, 3, MIDDLE],
+    ["phone on its side at ratio 2", 844, 390, 2, MIDDLE],
+    ["tablet upright", 820, 1180, 2, WHOLE],
+    ["tablet on its side", 1180, 820, 2, WHOLE],
   ];
-  for (const [what, width, height, ratio] of devices) {
+  for (const [what, width, height, ratio, part] of devices) {
     test(`${what} (${width} x ${height} at ${ratio}): the pad beside or below the screen, and ?1234 solved by taps`, { timeout: 120_000 }, async () => {
       const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(width, height, ratio));
       assert.equal(await page.locator("#prompt").textContent(), "Tap to start");
@@ -94,9 +95,8 @@ describe("phones and tablets", { concurrency: true }, () => {
       // A cross: up above down, left of right.
       assert.ok(keys.Up.cy < keys.Left.cy && keys.Left.cy < keys.Down.cy && keys.Left.cx < keys.Up.cx && keys.Up.cx < keys.Right.cx);
 
-      // The screen as large as its room holds, in even dots: held upright,
-      // a phone shows the middle half of it, where the game draws.
-      const part = upright && width < 640 ? MIDDLE : WHOLE;
+      // The screen as large as its room holds, in even dots: a phone shows
+      // the middle half of it, where the game draws.
       const scaling = await viewScaling(page, part);
       const room = Math.min((stage.width * ratio) / part[2], (stage.height * ratio) / part[3]);
       if (scaling.nearest === 0) assert.ok(Math.floor(room) / room >= 0.75, `${what}: a whole scale in a room of ${room}`);
@@ -328,8 +328,7 @@ describe("the page's hold of the opened lock", () => {
     assert.deepEqual(dials(await readScreen(page)), [1, 2, 3, 4]);
     if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/touch-held.png` });
     // A tap where the pad stood, which the report of the opening has taken.
-    const report = await box(page, "#report");
-    await page.touchscreen.tap(report.x + report.width / 2, report.y + report.height / 2);
+    await page.touchscreen.tap(keys.Down.cx, keys.Down.cy);
     await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
     assert.equal(await page.evaluate(() => window.bax.status), 0);
     // Play again has come up under the finger: the same tap is not taken
@@ -337,6 +336,91 @@ describe("the page's hold of the opened lock", () => {
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.equal(await page.evaluate(() => window.bax.state), "ended", "the tap that answered also played again");
     assert.equal(await page.getByRole("button", { name: "Play again" }).isVisible(), true);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+// Where everything stands that the end might move: the screen's room, the
+// view and the tools.
+async function layout(page) {
+  return { stage: await box(page, "#stage"), view: await box(page, "#view"), tools: await box(page, "#tools") };
+}
+
+describe("the end on a phone", { concurrency: true }, () => {
+  // [what, viewport width, height, device pixel ratio]
+  const devices = [
+    ["phone upright", 390, 844, 3],
+    ["small phone upright", 360, 640, 2],
+    ["phone on its side", 844, 390, 3],
+    ["small phone on its side", 640, 360, 2],
+  ];
+  for (const [what, width, height, ratio] of devices) {
+    test(`${what}: nothing moves as the run ends, and taps meant for the pad leave the result`, { timeout: 120_000 }, async () => {
+      const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(width, height, ratio));
+      await startByTap(page);
+      const keys = await padKeys(page);
+      const running = await layout(page);
+      for (const name of ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]) await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+      await page.waitForFunction(() => window.bax.state === "ended", null, { timeout: 30_000 });
+      assert.deepEqual(await layout(page), running, `${what}: the page moved as the run ended`);
+      // Play again stands where none of the keys stood, whole, in the page.
+      const again = await box(page, "#again");
+      for (const name of keyNames) assert.ok(!overlaps(again, keys[name]), `${what}: Play again stands on ${name}`);
+      assert.ok(again.y >= 0 && again.y + again.height <= height && again.height >= 44, `${what}: ${JSON.stringify(again)}`);
+      // The report whole in the page, clear of Play again and the tools.
+      for (const id of ["#report-run", "#report-best"]) {
+        const line = await box(page, id);
+        assert.ok(line.y >= running.tools.y + running.tools.height - 1 && line.y + line.height <= height + 1, `${what}: ${id} is cut`);
+        assert.ok(!overlaps(line, again), `${what}: ${id} under Play again`);
+      }
+      if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/end-${width}x${height}@${ratio}.png` });
+      const report = await page.locator("#report").innerText();
+      // The finger goes on tapping ↓, the last key of the solve, and the others.
+      for (const name of ["Down", "Down", "Up", "Left", "Right"]) await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.equal(await page.evaluate(() => window.bax.state), "ended", `${what}: a tap on the pad's place played again`);
+      assert.equal(await page.locator("#report").innerText(), report);
+      assert.equal(await given(page), 7);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+
+  test("from the second run on, the tap that answers the held lock does not also press Play again", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", touchDevice(390, 844, 3), () => {
+      localStorage.setItem("bax.hold", "1");
+    });
+    await startByTap(page);
+    const keys = await padKeys(page);
+    const running = await layout(page);
+    // The middle of the pad, where Play again will come up.
+    const middle = { x: (keys.Left.cx + keys.Right.cx) / 2, y: keys.Left.cy };
+    for (let run = 1; run <= 3; ++run) {
+      for (const name of ["Down", "Right", "Down", "Right", "Down", "Right", "Down"]) await page.touchscreen.tap(keys[name].cx, keys[name].cy);
+      await screenWhen(page, lockOpened, `the opened lock of run ${run}`);
+      // The page has been told of the opening: the hold has begun.
+      await page.waitForFunction(() => !document.getElementById("end").hidden, null, { timeout: 30_000 });
+      assert.match(await page.locator("#report").innerText(), /^The lock is open/);
+      assert.equal(await page.evaluate(() => window.bax.state), "running", `run ${run}: the opened lock was not held`);
+      assert.deepEqual(await layout(page), running, `run ${run}: the page moved as the lock was held`);
+      // Answered by a tap on the pad's middle: the run ends, and Play again
+      // comes up under the finger without taking the tap.
+      await page.touchscreen.tap(middle.x, middle.y);
+      // The run ended, or, had the tap played again too, the next began.
+      await page.waitForFunction(() => window.bax.state === "ended" || document.getElementById("end").hidden, null, { timeout: 30_000 });
+      assert.equal(await page.evaluate(() => window.bax.state), "ended", `run ${run}: the tap that answered also played again`);
+      const again = await box(page, "#again");
+      assert.ok(again.x <= middle.x && middle.x <= again.x + again.width && again.y <= middle.y && middle.y <= again.y + again.height,
+          `run ${run}: Play again is not under the finger`);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.equal(await page.evaluate(() => window.bax.state), "ended", `run ${run}: the tap that answered also played again`);
+      assert.deepEqual(await layout(page), running, `run ${run}: the page moved as the run ended`);
+      // A tap of its own plays again.
+      await page.touchscreen.tap(middle.x, middle.y);
+      await page.waitForFunction(() => window.bax.state === "running", null, { timeout: 30_000 });
+      await screenWhen(page, sameDials([2, 3, 4, 5]), `the dials 2 3 4 5 of run ${run + 1}`);
+    }
     assert.deepEqual(problems, []);
     await context.close();
   });
