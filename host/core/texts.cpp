@@ -44,8 +44,8 @@ int Compare(const catalogue::Entry& entry, const char* context, const char* text
     return byContext != 0 ? byContext : std::strcmp(entry.id, text);
 }
 
-const char* Translated(const char* context, const char* text) {
-    const catalogue::Table& table = catalogue::kTables[inUse.load(std::memory_order_relaxed)];
+const char* Translated(std::size_t language, const char* context, const char* text) {
+    const catalogue::Table& table = catalogue::kTables[language];
     const catalogue::Entry* end = table.entries + table.count;
     const catalogue::Entry* found = std::lower_bound(
         table.entries, end, 0,
@@ -81,9 +81,16 @@ const char* ChooseLanguage(std::string_view setting, std::span<const std::string
     return LanguageFor(wanted);
 }
 
-const char* _(const char* text) { return Translated("", text); }
+const char* _(const char* text) { return Translated(inUse.load(std::memory_order_relaxed), "", text); }
 
-const char* C_(const char* context, const char* text) { return Translated(context, text); }
+const char* C_(const char* context, const char* text) {
+    return Translated(inUse.load(std::memory_order_relaxed), context, text);
+}
+
+const char* Translate(std::string_view code, const char* context, const char* text) {
+    const std::size_t index = IndexOf(code);
+    return Translated(index < catalogue::kLanguageCount ? index : 0, context, text);
+}
 
 std::string Fill(std::string_view text, std::initializer_list<Filling> fillings) {
     return Fill(text, std::span<const Filling>(fillings.begin(), fillings.size()));

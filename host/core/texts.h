@@ -47,6 +47,11 @@ const char* _(const char* text);
 // The same for a text whose words have a context of their own.
 const char* C_(const char* context, const char* text);
 
+// `text` in the language `code` (one of Languages(); any other is English),
+// whichever is in use: for the page, whose words are in the language it
+// chose, in every instance of the game alike.
+const char* Translate(std::string_view code, const char* context, const char* text);
+
 // The markers of a text kept in a table and translated where it is used.
 constexpr const char* N_(const char* text) { return text; }
 constexpr const char* NC_(const char* /*context*/, const char* text) { return text; }

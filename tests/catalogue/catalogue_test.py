@@ -130,6 +130,9 @@ class CatalogueTest(unittest.TestCase):
                 words = re.findall(r"[A-Za-z]{2,}", literal)
                 if marked or len(words) < 3 or " " not in literal:
                     continue
+                # The page's selectors and media queries are no words.
+                if literal.startswith(("(", "#", ":", ".")) or "[" in literal:
+                    continue
                 if any(known in literal for known in NOT_FOR_THE_PLAYER):
                     continue
                 unmarked.append(f"{os.path.relpath(path, SOURCE)}:{line}: {literal}")
