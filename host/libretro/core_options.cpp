@@ -14,22 +14,23 @@
 namespace bax {
 namespace {
 
-// The settings a player may change in the frontend's menu, by their names
-// in the settings table; the rest (the window's scale, full screen, the
-// pace) are the frontend's own business.
-struct SettingOption {
-    const char* name;
-    const char* label;
-    const char* category;  // null for the top of the menu
-};
-constexpr SettingOption kSettingOptions[] = {
-    {"show_click", N_("See the click"), "assists"},
-    {"show_selected", N_("Show the selected dial"), "assists"},
-    {"hold", N_("Hold the opened lock"), "assists"},
-    {"speak", N_("Speak the dials"), "assists"},
-    {"volume", N_("Volume (%)"), nullptr},
-    {"language", N_("Language"), nullptr},
-};
+// The settings a player may change in the frontend's menu are those of the
+// settings table with a label, their words the table's; the rest (the
+// window's scale, full screen, the pace) are the frontend's own business.
+// The assists go in a category of their own, the others at the top.
+constexpr const char* kAssists[] = {"show_click", "show_selected", "hold", "speak"};
+
+bool IsAssist(const SettingInfo& setting) {
+    return std::any_of(std::begin(kAssists), std::end(kAssists),
+                       [&](const char* name) { return std::strcmp(name, setting.name) == 0; });
+}
+
+std::vector<const SettingInfo*> MenuSettings() {
+    std::vector<const SettingInfo*> menu;
+    for (const SettingInfo& setting : AllSettings())
+        if (setting.label != nullptr) menu.push_back(&setting);
+    return menu;
+}
 
 constexpr const char* kCombinationKey = "bax_combination";
 constexpr const char* kDigitKeys[] = {"bax_digit_1", "bax_digit_2", "bax_digit_3", "bax_digit_4"};
@@ -39,12 +40,6 @@ constexpr const char* kDigitLabels[] = {N_("First digit"), N_("Second digit"), N
 constexpr const char* kChoiceDefault = "auto";
 
 std::string KeyOf(const SettingInfo& setting) { return std::string("bax_") + setting.name; }
-
-const SettingInfo* SettingNamed(const char* name) {
-    for (const SettingInfo& setting : AllSettings())
-        if (std::strcmp(setting.name, name) == 0) return &setting;
-    return nullptr;
-}
 
 struct Definitions {
     std::deque<std::string> texts;  // what the definitions point into
@@ -86,14 +81,12 @@ struct Definitions {
             options.push_back(option);
         }
         const Settings defaults;
-        for (const SettingOption& entry : kSettingOptions) {
-            const SettingInfo* setting = SettingNamed(entry.name);
-            if (setting == nullptr) continue;
+        for (const SettingInfo* setting : MenuSettings()) {
             retro_core_option_v2_definition option{};
             option.key = Keep(KeyOf(*setting));
-            option.desc = _(entry.label);
-            option.info = _(setting->help);
-            option.category_key = entry.category;
+            option.desc = _(setting->label);
+            option.info = _(setting->about != nullptr ? setting->about : setting->help);
+            option.category_key = IsAssist(*setting) ? "assists" : nullptr;
             if (setting->choice != nullptr) {
                 // The language: the frontend's, or one of the catalogue's by its own name.
                 option.values[0] = {kChoiceDefault, _("As the frontend")};
@@ -172,9 +165,7 @@ const retro_variable* OptionVariables() { return TheDefinitions().variables.data
 
 OptionValues ReadOptions(const OptionLookup& lookup) {
     OptionValues values;
-    for (const SettingOption& entry : kSettingOptions) {
-        const SettingInfo* setting = SettingNamed(entry.name);
-        if (setting == nullptr) continue;
+    for (const SettingInfo* setting : MenuSettings()) {
         const std::string value = ValueOf(lookup, KeyOf(*setting).c_str());
         // A choice left to its default is not set at all.
         if (setting->choice != nullptr && value == kChoiceDefault) continue;
