@@ -106,6 +106,18 @@ Settings PageSettings() {
 // What the last of the page's texts calls returned, kept until the next.
 std::string answer;
 
+// The parts of `text` between the separators (each part ended by one, the
+// last perhaps not).
+std::vector<std::string> Parts(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    while (!text.empty()) {
+        const std::size_t end = text.find(separator);
+        parts.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return parts;
+}
+
 // The canvas takes bytes R, G, B, A: on this little-endian machine,
 // 0xAABBGGRR.
 void ToCanvas(std::span<const std::uint32_t> frame, std::span<std::uint32_t> pixels) {
@@ -333,12 +345,7 @@ EMSCRIPTEN_KEEPALIVE const char* bax_text(const char* code, const char* context,
 // browser's), else the first of the browser's languages, one a line
 // (navigator.languages), that the catalogue has.
 EMSCRIPTEN_KEEPALIVE const char* bax_language(const char* setting, const char* wanted) {
-    std::vector<std::string> languages;
-    for (std::string_view rest = wanted; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        languages.emplace_back(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
+    const std::vector<std::string> languages = bax::Parts(wanted, '\n');
     const char* chosen = bax::LanguageOfSetting(setting);
     bax::answer = bax::ChooseLanguage(chosen != nullptr ? chosen : "", languages);
     return bax::answer.c_str();
@@ -347,12 +354,7 @@ EMSCRIPTEN_KEEPALIVE const char* bax_language(const char* setting, const char* w
 // `text` with its blanks filled: `fillings` holds each name and its value,
 // each ended by a unit separator (U+001F).
 EMSCRIPTEN_KEEPALIVE const char* bax_fill(const char* text, const char* fillings) {
-    std::vector<std::string> parts;
-    for (std::string_view rest = fillings; !rest.empty();) {
-        const std::size_t end = rest.find('\x1f');
-        parts.emplace_back(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
+    const std::vector<std::string> parts = bax::Parts(fillings, '\x1f');
     std::vector<bax::Filling> filled;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) filled.push_back({parts[i], parts[i + 1]});
     bax::answer = bax::Fill(text, filled);
