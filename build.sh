@@ -3,12 +3,15 @@
 # Sets up, builds, plays and tests bax on Debian 12.
 #
 #   ./build.sh play [COMBINATION]   install what the game needs, build the game alone, start it
-#   ./build.sh test                 install what is missing, build and run every test
+#   ./build.sh test [STAGE...]      install what is missing, build and run every test, stage by
+#                                   stage (build, release, windows, sanitize, fuzz, style; all
+#                                   unless some are named), each reporting, then a summary
 #   ./build.sh windows              install what is missing, build the Windows zip
 #                                   (build-windows/bax-<version>-win64.zip: bax.exe,
 #                                   and the libretro core bax_libretro.dll with its .info)
 #   ./build.sh core                 install what is missing, build the libretro core alone
 #                                   (build/bax_libretro.so, for RetroArch)
+#   ./build.sh format               lay the C++ out as .clang-format says
 #   ./build.sh install-test-tools   only install what the tests need (CI does this first)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -24,6 +27,8 @@ PLAY_PACKAGES=(build-essential cmake libsdl2-dev libxkbcommon-dev unifont libpng
 # The libretro core: the API header and Boost.Context.
 CORE_PACKAGES=(retroarch-dev libboost-context-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
+# The layout and the static analysis: clang-format and clang-tidy (14 on Debian 12).
+TEST_PACKAGES+=(clang-format clang-tidy)
 # The web page: Emscripten (whose optimiser needs acorn) and a browser.
 TEST_PACKAGES+=(emscripten node-acorn chromium)
 # The install and package tests: the desktop entry's checker, groff for the
@@ -48,7 +53,8 @@ TEST_PACKAGES+=("${WINDOWS_PACKAGES[@]}")
 # Japanese locale of the test's own (Wine takes its languages from it).
 TEST_PACKAGES+=(locales)
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# BAX_JOBS compiles and tests that many at once (every CPU by default).
+jobs=${BAX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_missing() {
     local missing=()
@@ -77,28 +83,100 @@ configure() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The stages of the test command, each a function run in a shell of its
+# own that stops at its first failing step; a stage that fails lets the
+# others run, and the summary at the end says which passed.
+
+# The desktop build in build/ and every test of its ctest but the style's,
+# which have a stage of their own.
+stage_build() {
+    [ -d host/web/node_modules/playwright-core ] || install_web_test_tools
+    configure -DBAX_WERROR=ON -DBAX_TESTS=ON
+    cmake --build build -j "$jobs"
+    (cd build && ctest --output-on-failure -j "$jobs" -LE style)
+}
+
 # The package as packagers build it, optimised for speed (Release), where
 # the optimiser may cut the program's texts otherwise and lintian reads
 # them: the program and what the package holds, and the package tests alone
 # (cpack builds nothing more, as installing does not build everything first).
-test_release_package() {
+stage_release() {
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBAX_WERROR=ON -DBAX_TESTS=ON \
         -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
     cmake --build build-release -j "$jobs" --target bax_installed
     (cd build-release && ctest --output-on-failure -L install)
 }
 
-# The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then each fuzz target for BAX_FUZZ_SECONDS (default 60), all at once.
-test_sanitized() {
+# The Windows build (build_windows below) and its tests under Wine.
+stage_windows() {
+    build_windows ON
+    (cd build-windows/bax && ctest --output-on-failure -L windows)
+}
+
+# The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
+stage_sanitize() {
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_SANITIZE=ON >/dev/null
     cmake --build build-sanitize -j "$jobs"
-    # The web page is Emscripten's build, not this one's: it ran with the first build.
-    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE web)
+    # The web page is Emscripten's build, not this one's: it ran with the
+    # first build; so did the style's checks, which read the sources.
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE 'web|style')
+}
+
+# Each fuzz target for BAX_FUZZ_SECONDS (default 60), all at once.
+stage_fuzz() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAX_FUZZ=ON -DBAX_TESTS=OFF \
         -DBAX_FUZZ_SECONDS="${BAX_FUZZ_SECONDS:-60}" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target bax_fuzzers
     (cd build-fuzz && ctest --output-on-failure -L fuzz -j "$jobs")
+}
+
+# The sources' layout (clang-format), their includes against the floors and
+# clang-tidy over what build/ compiles, and over the Windows side of the
+# system seam in build-windows/ once the windows stage has configured it.
+stage_style() {
+    configure -DBAX_WERROR=ON -DBAX_TESTS=ON
+    local failed=0
+    (cd build && ctest --output-on-failure -L style) || failed=1
+    if [ -f build-windows/bax/CTestTestfile.cmake ]; then
+        (cd build-windows/bax && ctest --output-on-failure -L style) || failed=1
+    fi
+    return "$failed"
+}
+
+STAGES=(build release windows sanitize fuzz style)
+
+# Runs the stages named (all of them by default), each to its own end, and
+# says which passed; fails if any did not.
+run_stages() {
+    local names=("$@") results=() failed=0 name start status
+    [ ${#names[@]} -gt 0 ] || names=("${STAGES[@]}")
+    for name in "${names[@]}"; do
+        if ! declare -F "stage_$name" >/dev/null; then
+            echo "no stage called $name: the stages are ${STAGES[*]}" >&2
+            return 2
+        fi
+    done
+    for name in "${names[@]}"; do
+        echo "=== ./build.sh test: $name"
+        start=$SECONDS
+        set +e
+        (set -e; "stage_$name")
+        status=$?
+        set -e
+        if [ "$status" -eq 0 ]; then
+            results+=("$(printf '  passed  %-9s %5d s' "$name" $((SECONDS - start)))")
+            echo "=== ./build.sh test: $name passed"
+        else
+            results+=("$(printf '  FAILED  %-9s %5d s  (status %d; its output is above)' "$name" \
+                $((SECONDS - start)) "$status")")
+            echo "=== ./build.sh test: $name FAILED"
+            failed=1
+        fi
+    done
+    echo
+    echo "./build.sh test:"
+    printf '%s\n' "${results[@]}"
+    return "$failed"
 }
 
 # bax.exe and its zip, cross-built in build-windows/:
@@ -129,17 +207,9 @@ case "${1:-}" in
         exec build/bax "$@"
         ;;
     test)
+        shift
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-        [ -d host/web/node_modules/playwright-core ] || install_web_test_tools
-        configure -DBAX_WERROR=ON -DBAX_TESTS=ON
-        cmake --build build -j "$jobs"
-        cd build
-        ctest --output-on-failure -j "$jobs"
-        cd ..
-        test_release_package
-        build_windows ON
-        (cd build-windows/bax && ctest --output-on-failure -L windows)
-        test_sanitized
+        run_stages "$@"
         ;;
     windows)
         install_missing "${PLAY_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
@@ -150,6 +220,10 @@ case "${1:-}" in
         if [ -f build/CMakeCache.txt ]; then configure -DBAX_WERROR=OFF; else configure -DBAX_WERROR=OFF -DBAX_TESTS=OFF; fi
         cmake --build build -j "$jobs" --target bax_libretro
         ls -l build/bax_libretro.so build/bax_libretro.info
+        ;;
+    format)
+        install_missing clang-format
+        tests/style/format.sh . --fix
         ;;
     install-test-tools)
         install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

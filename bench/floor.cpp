@@ -86,8 +86,8 @@ int main() {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 2;
     }
-    SDL_Window* window = SDL_CreateWindow("BAX floor", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow("BAX floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
+                                          400, SDL_WINDOW_RESIZABLE);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (renderer == nullptr) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
@@ -103,8 +103,10 @@ int main() {
     desired.callback = Pull;
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, 0);
-    if (device == 0) std::fprintf(stderr, "floor: no sound (%s)\n", SDL_GetError());
-    else SDL_PauseAudioDevice(device, 0);
+    if (device == 0)
+        std::fprintf(stderr, "floor: no sound (%s)\n", SDL_GetError());
+    else
+        SDL_PauseAudioDevice(device, 0);
 
     Uint8 grey = 0;
     SDL_Event event;

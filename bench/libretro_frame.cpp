@@ -35,9 +35,12 @@ bool Environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_GET_VARIABLE: {
             auto* variable = static_cast<retro_variable*>(data);
             static const char* const kDigits[] = {"1", "2", "3", "4"};
-            if (std::strcmp(variable->key, "bax_combination") == 0) variable->value = "fixed";
-            else if (std::strncmp(variable->key, "bax_digit_", 10) == 0) variable->value = kDigits[variable->key[10] - '1'];
-            else return false;
+            if (std::strcmp(variable->key, "bax_combination") == 0)
+                variable->value = "fixed";
+            else if (std::strncmp(variable->key, "bax_digit_", 10) == 0)
+                variable->value = kDigits[variable->key[10] - '1'];
+            else
+                return false;
             return true;
         }
         default: return false;
@@ -48,7 +51,7 @@ size_t Audio(const std::int16_t*, size_t frames) { return frames; }
 void Sample(std::int16_t, std::int16_t) {}
 void Poll() {}
 std::int16_t State(unsigned, unsigned, unsigned, unsigned id) {
-    return id == RETRO_DEVICE_ID_JOYPAD_MASK ? static_cast<std::int16_t>(buttons) : (buttons >> id) & 1;
+    return static_cast<std::int16_t>(id == RETRO_DEVICE_ID_JOYPAD_MASK ? buttons : (buttons >> id) & 1);
 }
 
 double ThreadSeconds() {
@@ -86,10 +89,11 @@ void Print(const char* what, std::vector<double> times) {
     double sum = 0;
     for (double t : times) sum += t;
     const double mean = sum / static_cast<double>(times.size());
-    std::printf("%-34s %6zu frames  median %7.1f us  mean %7.1f us  99th %7.1f us  max %8.1f us"
-                "  = %.3f %% of a core at 60 frames/s\n",
-                what, times.size(), times[times.size() / 2], mean, times[times.size() * 99 / 100], times.back(),
-                mean * 60 / 1e4);
+    std::printf(
+        "%-34s %6zu frames  median %7.1f us  mean %7.1f us  99th %7.1f us  max %8.1f us"
+        "  = %.3f %% of a core at 60 frames/s\n",
+        what, times.size(), times[times.size() / 2], mean, times[times.size() * 99 / 100], times.back(),
+        mean * 60 / 1e4);
 }
 
 }  // namespace

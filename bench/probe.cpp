@@ -66,8 +66,8 @@ Display* Open() {
 // The region's pixels, or an empty vector when the window cannot be read.
 std::vector<unsigned long> Grab(Display* display, Window window, int x, int y, int w, int h) {
     std::vector<unsigned long> pixels;
-    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(w),
-                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.reserve(static_cast<std::size_t>(w) * h);
     for (int row = 0; row < h; ++row)

@@ -3,7 +3,7 @@
 # it (`cpack -G DEB` in the build folder):
 #
 #   <prefix>/games/bax                                the program (CMAKE_INSTALL_BINDIR)
-#   <prefix>/lib/<multiarch>/libretro/bax_libretro.so the libretro core (cmake/BaxLibretro.cmake)
+#   <prefix>/lib/<multiarch>/libretro/bax_libretro.so the libretro core (host/libretro/)
 #   <prefix>/share/libretro/info/bax_libretro.info    what RetroArch lists of it
 #   <prefix>/share/man/man6/bax.6.gz                  its manual page
 #   <prefix>/share/man/<code>/man6/bax.6.gz           in each language of the catalogue (po/)
@@ -14,8 +14,8 @@
 #   <prefix>/share/doc/bax/changelog.gz               what changed in each version
 #   <prefix>/share/doc/bax/examples/bax.conf          an example of the settings file
 #
-# Tests (label "install"): the install tree's contents, and the package
-# installed and played under Xvfb.
+# Its tests (label "install", tests/CMakeLists.txt): the install tree's
+# contents, and the package installed and played under Xvfb.
 
 # --- The icon, drawn from the lock picture (tools/make_icon.cpp) ---------------
 
@@ -169,27 +169,3 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
 include(CPack)
-
-# --- Tests ---------------------------------------------------------------------
-
-if(BAX_TESTS)
-  add_test(NAME install.tree
-           COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/tree_test.sh"
-                   "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
-  add_test(NAME install.package
-           COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/package_test.sh"
-                   "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
-  # The languages whose manual pages are installed beside the English one.
-  string(REPLACE ";" " " bax_languages "${BAX_LANGUAGES}")
-  set_tests_properties(install.tree install.package PROPERTIES LABELS install TIMEOUT 300
-                       ENVIRONMENT "BAX_LANGUAGES=${bax_languages}")
-  unset(bax_languages)
-  # Only one test at a time may use dpkg.
-  set_tests_properties(install.package PROPERTIES RESOURCE_LOCK dpkg)
-  add_test(NAME readme.screens COMMAND make_screens --check "${CMAKE_SOURCE_DIR}/docs")
-  set_tests_properties(readme.screens PROPERTIES LABELS docs)
-  add_test(NAME readme.help
-           COMMAND python3 "${CMAKE_SOURCE_DIR}/tests/docs/readme_help.py" $<TARGET_FILE:bax>
-                   "${CMAKE_SOURCE_DIR}/README.md")
-  set_tests_properties(readme.help PROPERTIES LABELS docs)
-endif()

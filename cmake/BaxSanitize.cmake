@@ -5,7 +5,7 @@
 #                    included), UndefinedBehaviorSanitizer and the standard
 #                    library's bounds checks; the first fault ends the process.
 #   BAX_FUZZ=ON      the same, plus libFuzzer's coverage on every target and
-#                    the fuzz targets under fuzz/ (see cmake/BaxFaults.cmake).
+#                    the fuzz targets under fuzz/ (see fuzz/CMakeLists.txt).
 #
 # Both want clang: configure with CC=clang CXX=clang++.
 option(BAX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

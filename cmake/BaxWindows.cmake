@@ -5,16 +5,16 @@
 #   bax.exe                         a GUI program, linked statically, with its
 #                                   icon, version and manifest
 #   bax_libretro.dll                the libretro core, for RetroArch on Windows
-#                                   (cmake/BaxLibretro.cmake), runtimes linked in
+#                                   (host/libretro/), runtimes linked in
 #   <BAX_ZIP_DIR>/bax-<version>-win64.zip
 #                                   what a player unpacks: bax.exe, the core and
 #                                   its .info, README.txt and its Japanese
 #                                   README-ja.txt, an example settings file
 #                                   and the licences of every part in it
 #
-# Tests (label "windows"): bax_tests.exe, the real bax.exe and the core in the
-# tests' own frontend under Wine, in a Wine prefix made fresh in the build
-# folder.
+# Its tests (label "windows", tests/CMakeLists.txt): bax_tests.exe, the real
+# bax.exe and the core in the tests' own frontend under Wine, in a Wine
+# prefix made fresh in the build folder.
 
 enable_language(RC)
 
@@ -97,46 +97,3 @@ add_custom_command(
           "${BAX_LICENCES}/libsdl2.txt" "${BAX_LICENCES}/libpng1.6.txt" "${BAX_LICENCES}/zlib.txt"
   COMMENT "Packing ${BAX_ZIP}")
 add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")
-
-# --- Tests under Wine (label "windows") ------------------------------------------
-#
-#   windows.prefix      a Wine prefix made fresh in the build folder
-#   windows.unit        bax_tests.exe: the unit tests, built by the Windows compiler
-#   windows.play        bax.exe from the zip in an X server of its own (tests/windows/test_wine.py)
-#   windows.libretro    bax_libretro_tests.exe: the tests' own libretro frontend
-#                       (tests/libretro/) playing bax_libretro.dll
-#   windows.zip         the zip's files, and what bax.exe and the core carry
-#
-# They need wine64, xvfb, xdotool, imagemagick and python3, and the build for
-# this machine whose tools this one uses (its e2e_reference draws what the
-# screen should show). One prefix serves them all, one test at a time.
-
-if(BAX_TESTS)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(BAX_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
-  set(BAX_WINE "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/windows/wine.py")
-  add_test(NAME windows.prefix COMMAND ${BAX_WINE} fresh "${BAX_WINE_PREFIX}")
-  add_test(NAME windows.prefix_end COMMAND ${BAX_WINE} end "${BAX_WINE_PREFIX}")
-  # The screenshot key's unit test sets the desktop's XDG variables and saves
-  # into the pictures folder they name; on Windows the key is tested on the
-  # real program, in the Wine user's Pictures folder, by windows.play.
-  add_test(NAME windows.unit
-           COMMAND ${BAX_WINE} run "${BAX_WINE_PREFIX}" "$<TARGET_FILE:bax_tests>"
-                   --gtest_filter=-ScreenshotTest.TheKeySavesTheMachinesScreenAndSaysWhere)
-  # A DLL takes its operator new from its own runtime, not from the
-  # program that loads it, so the test program cannot refuse the core one
-  # of its allocations there; the failure it stands for is the same code
-  # on Linux, tested there.
-  add_test(NAME windows.libretro
-           COMMAND ${BAX_WINE} run "${BAX_WINE_PREFIX}" "$<TARGET_FILE:bax_libretro_tests>"
-                   --gtest_filter=-LibretroCore.AFailureOfTheMachineShowsItsReportAndEndsTheContent)
-  add_test(NAME windows.play COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/windows/test_wine.py")
-  add_test(NAME windows.zip COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/windows/test_zip.py")
-  set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP bax_wine)
-  set_tests_properties(windows.prefix_end PROPERTIES FIXTURES_CLEANUP bax_wine)
-  set_tests_properties(windows.unit windows.libretro windows.play PROPERTIES FIXTURES_REQUIRED bax_wine)
-  # The time limits only stop a hung run: Wine is slow to start on a busy machine.
-  set_tests_properties(windows.prefix windows.prefix_end windows.unit windows.libretro windows.play windows.zip
-    PROPERTIES LABELS windows RESOURCE_LOCK bax_wine TIMEOUT 900
-    ENVIRONMENT "BAX_WINE_PREFIX=${BAX_WINE_PREFIX};BAX_WINDOWS_ZIP=${BAX_ZIP};BAX_VERSION=${PROJECT_VERSION};BAX_E2E_REFERENCE=${BAX_NATIVE_TOOLS}/tests/e2e/e2e_reference;BAX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
-endif()

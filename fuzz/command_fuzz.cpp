@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (Combination[dial] != digit) fuzz::Broken("the combination is not the command line's digits");
         if (Dial[dial] != std::fmod(digit + 1, 10.0f)) fuzz::Broken("a dial is not one above its digit");
     }
-    if ((SoundSwitch == "off") == tail.empty()) fuzz::Broken("the sound switch does not follow the command line");
+    if ((SoundSwitch == "off") == tail.empty())
+        fuzz::Broken("the sound switch does not follow the command line");
     return 0;
 }

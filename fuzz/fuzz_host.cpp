@@ -48,7 +48,8 @@ void FuzzHost::Wait(double deadline) {
     // The beeper knows three levels only: silence and the two halves of its square wave.
     for (long i = 0; i < rendered; ++i) {
         const int s = samples[static_cast<std::size_t>(i)];
-        if (s != 0 && s != pc98::kToneAmplitude && s != -pc98::kToneAmplitude) Broken("a sample off the square wave");
+        if (s != 0 && s != pc98::kToneAmplitude && s != -pc98::kToneAmplitude)
+            Broken("a sample off the square wave");
     }
     frames -= rendered;
     if (frames > 0) pc98::TheBeeper().Skip(frames);

@@ -42,6 +42,12 @@ public:
 
     bool Empty() const { return at_ >= size_; }
     std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    // A byte read as a signed one, -128 to 127: small values either side of
+    // a range.
+    int SignedByte() {
+        const int byte = Byte();
+        return byte < 0x80 ? byte : byte - 0x100;
+    }
     // A signed 16-bit value; the two extremes stand for INT_MIN and INT_MAX,
     // so that the far ends of int are tried too.
     int Int();

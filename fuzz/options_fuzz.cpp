@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.commandLine.empty() && (read.commandLine.size() != 4 || !IsDigits(read.commandLine)))
         Broken("a combination that is not four digits", read.commandLine);
     for (const retro_core_option_display& shown : bax::OptionsShown(lookup))
-        if (shown.visible != !read.commandLine.empty()) Broken("a digit shown while the run takes none", shown.key);
+        if (shown.visible != !read.commandLine.empty())
+            Broken("a digit shown while the run takes none", shown.key);
 
     // What the run took, held by the frontend, reads the same again.
     std::map<std::string, std::string> taken;
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto found = taken.find(key);
         return found == taken.end() ? nullptr : found->second.c_str();
     });
-    if (!(again == read)) Broken("the values the run took read otherwise", again.settings + again.commandLine);
+    if (!(again == read))
+        Broken("the values the run took read otherwise", again.settings + again.commandLine);
     return 0;
 }

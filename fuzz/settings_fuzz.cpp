@@ -10,8 +10,8 @@
 #include "host/core/texts.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,8 +31,11 @@ const std::string kPath = "/home/player/.config/bax/bax.conf";
 long NextCharacter(std::string_view text, std::size_t& at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t first = byte(at);
-    int length = first < 0x80 ? 1 : first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
-                                  : first >= 0xF0 && first <= 0xF4 ? 4 : 0;
+    int length = first < 0x80                     ? 1
+                 : first >= 0xC2 && first <= 0xDF ? 2
+                 : first >= 0xE0 && first <= 0xEF ? 3
+                 : first >= 0xF0 && first <= 0xF4 ? 4
+                                                  : 0;
     if (length == 0 || at + length > text.size()) return ++at, -1;
     long c = length == 1 ? first : first & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
@@ -77,7 +80,8 @@ struct Read {
 
 Read ReadWith(std::string_view bytes, const bax::Lookup& environment) {
     Read read;
-    read.settings = bax::ReadSettings(environment, bax::SettingsFile{kPath, std::string(bytes)}, read.warnings);
+    read.settings =
+        bax::ReadSettings(environment, bax::SettingsFile{kPath, std::string(bytes)}, read.warnings);
     return read;
 }
 
@@ -122,7 +126,8 @@ void CheckWarnings(const Read& read, std::size_t lines, bool utf8) {
         // more than a terminal's line of the warning.
         if (warning.size() > kPath.size() + 600) Broken("a warning longer than a line", warning);
         for (const char c : warning)
-            if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F) Broken("a control byte in a warning", warning);
+            if (static_cast<std::uint8_t>(c) < 0x20 || c == 0x7F)
+                Broken("a control byte in a warning", warning);
         if (utf8 && !IsUtf8(warning)) Broken("a warning of UTF-8 text that is not UTF-8", warning);
     }
 }
@@ -148,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool known = s.language.empty();
     for (const bax::LanguageInfo& language : bax::Languages()) known = known || s.language == language.code;
     if (!known) Broken("a language the catalogue does not have", s.language);
-    if (s.scaleAsked && text.find("scale") == std::string::npos) Broken("a scale asked for by a file that names none");
+    if (s.scaleAsked && text.find("scale") == std::string::npos)
+        Broken("a scale asked for by a file that names none");
     CheckWarnings(plain, lines, utf8);
 
     // The variables win over whatever the file says, and add no warning of their own.

@@ -24,7 +24,8 @@ void CheckCells(const pc98::Screen& s) {
         for (int column = 1; column <= pc98::kColumns; ++column) {
             const Cell& cell = s.At(row, column);
             if (row == pc98::kRows && !(cell == Cell{})) fuzz::Broken("the function-key row was written");
-            if (cell.kind == CellKind::Single && cell.code > 0xFF) fuzz::Broken("a single cell with two bytes");
+            if (cell.kind == CellKind::Single && cell.code > 0xFF)
+                fuzz::Broken("a single cell with two bytes");
             if (cell.kind == CellKind::Left &&
                 (column == pc98::kColumns || s.At(row, column + 1).kind != CellKind::Right ||
                  s.At(row, column + 1).code != cell.code || s.At(row, column + 1).colour != cell.colour))
@@ -54,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (op) {
             case 0: {
                 const int row = in.Int(), column = in.Int();
-                const bool inRange = row >= 1 && row <= pc98::kWindowRows && column >= 1 && column <= pc98::kColumns;
+                const bool inRange =
+                    row >= 1 && row <= pc98::kWindowRows && column >= 1 && column <= pc98::kColumns;
                 if (host.Run([&] { MoveCursor(row, column); }) != inRange) fuzz::Broken("MoveCursor's range");
-                if (inRange && (s.row != row || s.column != column)) fuzz::Broken("MoveCursor went elsewhere");
+                if (inRange && (s.row != row || s.column != column))
+                    fuzz::Broken("MoveCursor went elsewhere");
                 break;
             }
             case 1: {
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 4: {
-                const int mode = static_cast<std::int8_t>(in.Byte());
+                const int mode = in.SignedByte();
                 if (host.Run([&] { ClearScreen(mode); }) != (mode >= 1 && mode <= 3))
                     fuzz::Broken("ClearScreen's modes");
                 break;

@@ -9,8 +9,8 @@
 namespace {
 
 std::string_view table;
-std::size_t at = 0;    // the next byte to read
-bool inLine = false;   // past a line's DATA keyword
+std::size_t at = 0;   // the next byte to read
+bool inLine = false;  // past a line's DATA keyword
 
 // The machine's BASIC read DATA slowly: a title's 3983 values took it about
 // two seconds.

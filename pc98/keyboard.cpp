@@ -18,9 +18,9 @@ constexpr double kLook = 1.0 / 60.0;
 constexpr double kIdleLook = 0.25;
 constexpr double kIdleAfter = 1.0;
 
-bool quiet = false;      // the last polls found nothing
-double quietSince = 0;   // host time of the first of them
-}
+bool quiet = false;     // the last polls found nothing
+double quietSince = 0;  // host time of the first of them
+}  // namespace
 
 void PushKey(std::string_view key) {
     if (!key.empty()) waiting.emplace_back(key);

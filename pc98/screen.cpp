@@ -138,8 +138,7 @@ void Detach(Screen& s, int row, int column) {
         Cell& other = s.At(row, column + 1);
         other.code = ' ';
         other.kind = CellKind::Single;
-    } else if (cell.kind == CellKind::Right && column > 1 &&
-               s.At(row, column - 1).kind == CellKind::Left) {
+    } else if (cell.kind == CellKind::Right && column > 1 && s.At(row, column - 1).kind == CellKind::Left) {
         Cell& other = s.At(row, column - 1);
         other.code = ' ';
         other.kind = CellKind::Single;
@@ -149,8 +148,8 @@ void Detach(Screen& s, int row, int column) {
 void ScrollUp(Screen& s) {
     auto window = s.cells.begin();
     std::copy(window + pc98::kColumns, window + pc98::kWindowRows * pc98::kColumns, window);
-    std::fill(window + (pc98::kWindowRows - 1) * pc98::kColumns,
-              window + pc98::kWindowRows * pc98::kColumns, Cell{});
+    std::fill(window + (pc98::kWindowRows - 1) * pc98::kColumns, window + pc98::kWindowRows * pc98::kColumns,
+              Cell{});
 }
 
 // The next row's first column; below the last row the window moves up instead.
@@ -216,9 +215,7 @@ void SetByteAt(std::span<std::int32_t> table, std::size_t index, std::uint8_t va
     table[index / 4] = static_cast<std::int32_t>(element);
 }
 
-std::size_t ImageSize(std::size_t width, std::size_t height) {
-    return 4 + height * 4 * ((width + 7) / 8);
-}
+std::size_t ImageSize(std::size_t width, std::size_t height) { return 4 + height * 4 * ((width + 7) / 8); }
 
 bool OnScreen(long long x, long long y) { return x >= 0 && x < pc98::kWidth && y >= 0 && y < pc98::kHeight; }
 
@@ -268,7 +265,8 @@ void DrawBox(int x1, int y1, int x2, int y2, int colour) {
     const int bottom = std::min(std::max(y1, y2), pc98::kHeight - 1);
     if (left > right || top > bottom) return;  // wholly off the screen
     for (int y = top; y <= bottom; ++y)
-        std::fill(&s.Pixel(left, y), &s.Pixel(left, y) + (right - left + 1), static_cast<std::uint8_t>(colour));
+        std::fill(&s.Pixel(left, y), &s.Pixel(left, y) + (right - left + 1),
+                  static_cast<std::uint8_t>(colour));
     ++s.version;
 }
 
@@ -306,7 +304,8 @@ void PutImage(int x, int y, std::span<const std::int32_t> table, int code) {
     const int height = ByteAt(table, 2) | ByteAt(table, 3) << 8;
     if (width == 0 || height == 0) Illegal();
     if (ImageSize(width, height) > table.size() * 4) Illegal();
-    if (!OnScreen(x, y) || !OnScreen(static_cast<long long>(x) + width - 1, static_cast<long long>(y) + height - 1))
+    if (!OnScreen(x, y) ||
+        !OnScreen(static_cast<long long>(x) + width - 1, static_cast<long long>(y) + height - 1))
         Illegal();
 
     Screen& s = pc98::TheScreen();
@@ -319,7 +318,8 @@ void PutImage(int x, int y, std::span<const std::int32_t> table, int code) {
             const int bit = 7 - column % 8;
             std::uint8_t colour = 0;
             for (int plane = 0; plane < 4; ++plane)
-                colour |= static_cast<std::uint8_t>((ByteAt(table, byte + plane * stride) >> bit & 1) << plane);
+                colour |=
+                    static_cast<std::uint8_t>((ByteAt(table, byte + plane * stride) >> bit & 1) << plane);
             std::uint8_t& pixel = line[column];
             switch (code) {
                 case 0: pixel = colour; break;

@@ -71,9 +71,9 @@ std::array<std::uint16_t, 16> Glyph(std::uint16_t code, bool fullWidth);
 void ClearScreen();
 void ClearScreen(int mode);  // mode 2: text only (1 graphics only, 3 both)
 
-void SetTextColour(int colour);          // 0-31
-void MoveCursor(int row, int column);    // row 1-24, column 1-80
-void WriteText(std::string_view text);   // Shift-JIS bytes
+void SetTextColour(int colour);         // 0-31
+void MoveCursor(int row, int column);   // row 1-24, column 1-80
+void WriteText(std::string_view text);  // Shift-JIS bytes
 void WriteTextLine(std::string_view text);
 
 // Fills the rectangle between two corners, both included, clipped to the screen.

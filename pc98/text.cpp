@@ -15,6 +15,8 @@ std::string commandLine;
 
 // The full-width forms of ASCII 0x20-0x7E. The machine shows 0x5C as the yen
 // sign and 0x7E as the overline, so those become their full-width forms.
+// Eight codes a line, as the characters run: 0x20-0x27 on the first.
+// clang-format off
 constexpr std::array<std::uint16_t, 95> kFullAscii = {
     0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166,
     0x8169, 0x816A, 0x8196, 0x817B, 0x8143, 0x817C, 0x8144, 0x815E,
@@ -29,9 +31,12 @@ constexpr std::array<std::uint16_t, 95> kFullAscii = {
     0x8290, 0x8291, 0x8292, 0x8293, 0x8294, 0x8295, 0x8296, 0x8297,
     0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8150,
 };
+// clang-format on
 
 // The full-width forms of the half-width katakana 0xA1-0xDF; the sound marks
 // become the stand-alone full-width marks.
+// Eight codes a line, as the characters run: 0xA1-0xA8 on the first.
+// clang-format off
 constexpr std::array<std::uint16_t, 63> kFullKana = {
     0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342,
     0x8344, 0x8346, 0x8348, 0x8383, 0x8385, 0x8387, 0x8362, 0x815B,
@@ -42,6 +47,7 @@ constexpr std::array<std::uint16_t, 63> kFullKana = {
     0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A,
     0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B,
 };
+// clang-format on
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -72,7 +78,8 @@ std::string FullWidthText(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         std::uint16_t code = 0;
-        if (pc98::IsLeadByte(byte) && i + 1 < text.size() && pc98::IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+        if (pc98::IsLeadByte(byte) && i + 1 < text.size() &&
+            pc98::IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
             wide.append(text.substr(i, 2));
             ++i;
             continue;
@@ -121,10 +128,16 @@ float ParseNumber(std::string_view text) {
     std::string number;
     if (text[i] == '+' || text[i] == '-') number.push_back(text[i++]);
     bool anyDigit = false;
-    while (i < text.size() && IsDigit(text[i])) { number.push_back(text[i++]); anyDigit = true; }
+    while (i < text.size() && IsDigit(text[i])) {
+        number.push_back(text[i++]);
+        anyDigit = true;
+    }
     if (i < text.size() && text[i] == '.') {
         number.push_back(text[i++]);
-        while (i < text.size() && IsDigit(text[i])) { number.push_back(text[i++]); anyDigit = true; }
+        while (i < text.size() && IsDigit(text[i])) {
+            number.push_back(text[i++]);
+            anyDigit = true;
+        }
     }
     if (!anyDigit) return 0;
     if (i + 1 < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {

@@ -30,7 +30,7 @@ struct Settings {
 Settings settings;
 
 // The top octave in Hz; the beeper's divider halves them for each octave below.
-constexpr int kTopOctave[12] = {8372, 8870, 9397, 9956, 10548, 11175,
+constexpr int kTopOctave[12] = {8372,  8870,  9397,  9956,  10548, 11175,
                                 11840, 12544, 13290, 14080, 14917, 15804};
 
 // C D E F G A B as semitones from C.
@@ -162,9 +162,18 @@ private:
         int sounding = 0;
         int silent = units;
         switch (state_.articulation) {
-            case Articulation::Staccato: sounding = units * 3 >> 2; silent = units >> 2; break;
-            case Articulation::Normal: sounding = units * 7 >> 3; silent = units >> 3; break;
-            case Articulation::Legato: sounding = units; silent = 0; break;
+            case Articulation::Staccato:
+                sounding = units * 3 >> 2;
+                silent = units >> 2;
+                break;
+            case Articulation::Normal:
+                sounding = units * 7 >> 3;
+                silent = units >> 3;
+                break;
+            case Articulation::Legato:
+                sounding = units;
+                silent = 0;
+                break;
         }
         Add(kTopOctave[semitone] >> (7 - octave), sounding);
         Add(0, silent);

@@ -10,9 +10,7 @@ namespace {
 
 // A tick is 1/600.5 s, so `ticks` ticks last ticks * 96000 / 1201 samples at
 // 48000 Hz; rounded to the nearest sample.
-std::int64_t SamplesAt(std::int64_t ticks) {
-    return (ticks * 2 * kSampleRate + 600) / 1201;
-}
+std::int64_t SamplesAt(std::int64_t ticks) { return (ticks * 2 * kSampleRate + 600) / 1201; }
 
 }  // namespace
 

@@ -58,7 +58,7 @@ private:
 
     mutable std::mutex mutex_;
     std::array<TonePart, kQueueParts> parts_{};
-    int head_ = 0;   // the sounding part, or the next to sound
+    int head_ = 0;  // the sounding part, or the next to sound
     int count_ = 0;
     // The queue keeps time from the moment it last started from empty: parts
     // end on the sample nearest their tick count, so they never drift.
@@ -66,7 +66,7 @@ private:
     std::int64_t runSamples_ = 0;  // samples played since the start
     std::int64_t partEnd_ = 0;     // the sample at which the head part ends
     bool headStarted_ = false;
-    int phase_ = 0;                // square-wave phase, in 1/kSampleRate cycles
+    int phase_ = 0;  // square-wave phase, in 1/kSampleRate cycles
     std::array<TonePart, kHistoryParts> history_{};
     int historyStart_ = 0;
     int historyCount_ = 0;

@@ -64,8 +64,8 @@ TEST(Assists, TheMarksGoOverTheComposedScreenAndNeverIntoTheMachines) {
 
         // The bar: the rows right under the digit's two cells, every dot of it.
         const int x0 = (marks.selected->column - 1) * pc98::kCellWidth;
-        const Rect bar{x0, marks.selected->row * pc98::kCellHeight, marks.selected->columns * pc98::kCellWidth,
-                       bax::kSelectedBarRows};
+        const Rect bar{x0, marks.selected->row * pc98::kCellHeight,
+                       marks.selected->columns * pc98::kCellWidth, bax::kSelectedBarRows};
         EXPECT_EQ(bar.x, 264 + 32 * (dial - 1)) << "dial " << dial;
         EXPECT_EQ(bar.y, 240);
         const Rect signs[] = {Of(bax::kClickSignLeft), Of(bax::kClickSignRight)};
@@ -100,30 +100,14 @@ TEST(Assists, TheMarksGoOverTheComposedScreenAndNeverIntoTheMachines) {
 TEST(Assists, TheClickSignIsALoudspeakerEachSideOfTheLockFacingAway) {
     // The right one, dot for dot: a magnet, a cone and two waves.
     const std::vector<std::string> loudspeaker = {
-        "............#............",
-        "...........##............",
-        "..........###.......##...",
-        ".........####......###...",
-        "........#####.......###..",
-        ".......######........###.",
-        "......#######....#....##.",
-        "#############...###...###",
-        "#############....###..###",
-        "#############....###...##",
-        "#############.....##...##",
-        "#############.....##...##",
-        "#############.....##...##",
-        "#############.....##...##",
-        "#############....###...##",
-        "#############....###..###",
-        "#############...###...###",
-        "......#######....#....##.",
-        ".......######........###.",
-        "........#####.......###..",
-        ".........####......###...",
-        "..........###.......##...",
-        "...........##............",
-        "............#............",
+        "............#............", "...........##............", "..........###.......##...",
+        ".........####......###...", "........#####.......###..", ".......######........###.",
+        "......#######....#....##.", "#############...###...###", "#############....###..###",
+        "#############....###...##", "#############.....##...##", "#############.....##...##",
+        "#############.....##...##", "#############.....##...##", "#############....###...##",
+        "#############....###..###", "#############...###...###", "......#######....#....##.",
+        ".......######........###.", "........#####.......###..", ".........####......###...",
+        "..........###.......##...", "...........##............", "............#............",
     };
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight, 0);
     bax::DrawMarks({true, std::nullopt}, frame);
@@ -172,7 +156,8 @@ TEST(Assists, AMarkAtTheScreensEdgeIsCutThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint32_t> memory(kGuard + static_cast<std::size_t>(kWidth) * kHeight + kGuard, 0);
-        const std::span<std::uint32_t> frame(memory.data() + kGuard, static_cast<std::size_t>(kWidth) * kHeight);
+        const std::span<std::uint32_t> frame(memory.data() + kGuard,
+                                             static_cast<std::size_t>(kWidth) * kHeight);
         bax::DrawMarks({false, c.cells}, frame);
         for (std::size_t i = 0; i < kGuard; ++i) {
             ASSERT_EQ(memory[i], 0u) << "before the frame";
@@ -200,12 +185,12 @@ TEST(Assists, TheScreenshotKeySavesTheMachinesDotsWithoutTheMarks) {
     // What the window showed at that moment, marks and all.
     std::vector<std::uint32_t> shown = Composed(pc98::TheScreen());
     bax::DrawMarks({true, SelectedCells()}, shown);
-    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.string());
-    ASSERT_TRUE(shot.saved) << shot.line;
+    const std::string path = (folder / "bax-0001.png").string();
+    ASSERT_EQ(bax::SaveScreenshot(pc98::TheScreen(), folder.string()), "bax: screenshot saved as " + path);
     int width = 0, height = 0;
     std::vector<std::uint32_t> saved;
     std::string error;
-    ASSERT_TRUE(bax::ReadPngFile(shot.path, width, height, saved, error)) << error;
+    ASSERT_TRUE(bax::ReadPngFile(path, width, height, saved, error)) << error;
     fs::remove_all(folder);
     ASSERT_EQ(width, pc98::kWidth);
     ASSERT_EQ(height, pc98::kHeight);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lock.h"
-#include "host/desktop/controllers.h"
 #include "host/core/host_core.h"
+#include "host/desktop/controllers.h"
 #include "host/desktop/sdl_front_end.h"
 #include "pc98/host.h"
 #include "pc98/keyboard.h"
@@ -53,7 +53,9 @@ public:
     void Button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
     }
-    void Axis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick_, axis, value);
+    }
     void Unplug() {
         if (joystick_ == nullptr) return;
         SDL_JoystickClose(joystick_);
@@ -80,17 +82,19 @@ class Recording final : public bax::Controls {
 public:
     void Press() override { said_.push_back("press"); }
     void Button(bax::HeldKeys::Holder holder, bax::Direction direction, bool down) override {
-        said_.push_back("direction " + std::to_string(static_cast<int>(direction)) + (down ? " down " : " up ") +
-                        Who(holder));
+        said_.push_back("direction " + std::to_string(static_cast<int>(direction)) +
+                        (down ? " down " : " up ") + Who(holder));
     }
     void Pad(bax::HeldKeys::Holder holder, bax::PadButton button, bool down) override {
         static const char* const kNames[] = {"up", "down", "left", "right", "repeat", "other"};
-        said_.push_back(std::string(kNames[static_cast<int>(button)]) + (down ? " down " : " up ") + Who(holder));
+        said_.push_back(std::string(kNames[static_cast<int>(button)]) + (down ? " down " : " up ") +
+                        Who(holder));
     }
     void Stick(bax::HeldKeys::Holder holder, bax::StickAxis axis, double value) override {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", value);
-        said_.push_back(std::string("stick ") + (axis == bax::StickAxis::kX ? "x " : "y ") + text + " " + Who(holder));
+        said_.push_back(std::string("stick ") + (axis == bax::StickAxis::kX ? "x " : "y ") + text + " " +
+                        Who(holder));
     }
     void Forget(bax::HeldKeys::Holder holder) override { said_.push_back("forget " + Who(holder)); }
 
@@ -178,11 +182,14 @@ TEST(Controllers, TheDPadIsTheDirectionsYTheRepeatAndEveryOtherButtonAnother) {
         {SDL_CONTROLLER_AXIS_LEFTX, -32768, {"stick x -1.00 1", "stick x 0.00 1"}},
         {SDL_CONTROLLER_AXIS_LEFTY, -32768, {"stick y -1.00 1", "stick y 0.00 1"}},
         {SDL_CONTROLLER_AXIS_LEFTY, 16384, {"stick y 0.50 1", "stick y 0.00 1"}},
-        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
-        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}}, {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, {}},
+        {SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
     };
     for (const Push& push : pushes) {
-        SCOPED_TRACE(std::string(SDL_GameControllerGetStringForAxis(push.axis)) + " " + std::to_string(push.value));
+        SCOPED_TRACE(std::string(SDL_GameControllerGetStringForAxis(push.axis)) + " " +
+                     std::to_string(push.value));
         pad.Axis(push.axis, push.value);
         Said said = fixture.Pump();
         pad.Axis(push.axis, 0);
@@ -304,7 +311,8 @@ template <typename Change>
 bool Changed(Change change) {
     const int before = queued;
     change();
-    for (int i = 0; i < 500 && queued == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && queued == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return queued != before;
 }
 
@@ -336,9 +344,10 @@ void PlayByControllers(bool hold) {
     auto* host = new bax::SdlFrontEnd(settings, Variables());
     pc98::AttachHost(host->Core());
     SDL_AddEventWatch(CountControllerEvents, nullptr);
-    if (hold) std::atexit([] {
-        if (!answered) std::_Exit(4);
-    });
+    if (hold)
+        std::atexit([] {
+            if (!answered) std::_Exit(4);
+        });
 
     // A run that the controllers failed to end must not hang the tests.
     std::thread([] {
@@ -348,7 +357,8 @@ void PlayByControllers(bool hold) {
     std::thread([hold] {
         // The host takes up controllers once its window shows a frame (and
         // says so before it has done).
-        while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         {
             VirtualController first("first");
@@ -357,16 +367,16 @@ void PlayByControllers(bool hold) {
             for (auto button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_BACK,
                                 SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_START})
                 Press(first, button);
-            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 3 4 5
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // 1 3 4 5
             Press(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);   // 1 2 4 5
+            Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // 1 2 4 5
         }
         VirtualController second("second");
         WaitUntilOpened(second);
         Push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 5
+        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // 1 2 3 5
         Push(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);      // 1 2 3 4: open
+        Push(second, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // 1 2 3 4: open
         if (hold) {
             // The opened lock, held: a second later, a button lets it go. A
             // press that comes before the lock is held is no answer, so the

@@ -36,10 +36,13 @@ TEST(ShowDials, WritesAFullWidthBlankAndDigitPerDial) {
     for (int i = 1; i <= 4; ++i) {
         const int first = 4 * i + 28;
         const pc98::Cell expected[] = {
-            {0x8140, 0, CellKind::Left}, {0x8140, 0, CellKind::Right},
-            {digits[i - 1], 0, CellKind::Left}, {digits[i - 1], 0, CellKind::Right},
+            {0x8140, 0, CellKind::Left},
+            {0x8140, 0, CellKind::Right},
+            {digits[i - 1], 0, CellKind::Left},
+            {digits[i - 1], 0, CellKind::Right},
         };
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(screen.At(15, first + k), expected[k]) << "dial " << i << " cell " << k;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(screen.At(15, first + k), expected[k]) << "dial " << i << " cell " << k;
     }
     EXPECT_EQ(screen.row, 15);
     EXPECT_EQ(screen.column, 48);
@@ -80,7 +83,8 @@ TEST(SelectedDigitCells, AreTheCellsShowDialsWroteTheSelectedDigitIn) {
         const pc98::Screen& screen = pc98::TheScreen();
         EXPECT_EQ(screen.At(cells->row, cells->column), (pc98::Cell{digits[dial - 1], 7, CellKind::Left}))
             << "dial " << dial;
-        EXPECT_EQ(screen.At(cells->row, cells->column + 1), (pc98::Cell{digits[dial - 1], 7, CellKind::Right}))
+        EXPECT_EQ(screen.At(cells->row, cells->column + 1),
+                  (pc98::Cell{digits[dial - 1], 7, CellKind::Right}))
             << "dial " << dial;
     }
 }
@@ -92,16 +96,13 @@ struct TurnCase {
 };
 
 TEST(CheckTurn, ClicksWhenTheTurnedDialFallsInStepWithAnother) {
-    const TurnCase cases[] = {
-        {{4, 8, 0, 0}, 1, true},
-        {{4, 7, 0, 0}, 1, false},
-        {{3, 7, 9, 9}, 1, true},
-        {{3, 2, 9, 9}, 1, false},
-        {{2, 6, 0, 4}, 3, true},
-        {{3, 7, 1, 5}, 4, true},
-        {{3, 7, 2, 5}, 3, false},  // out of line again with the other three
-        {{3, 8, 1, 6}, 2, true},   // in step with dial 4, not with the two that are right
-    };
+    const TurnCase cases[] =
+        {
+            {{4, 8, 0, 0}, 1, true},  {{4, 7, 0, 0}, 1, false}, {{3, 7, 9, 9}, 1, true},
+            {{3, 2, 9, 9}, 1, false}, {{2, 6, 0, 4}, 3, true},  {{3, 7, 1, 5}, 4, true},
+            {{3, 7, 2, 5}, 3, false},  // out of line again with the other three
+            {{3, 8, 1, 6}, 2, true},   // in step with dial 4, not with the two that are right
+        };
     for (const TurnCase& c : cases) {
         TestHost host;
         SetDigits(Combination, {3, 7, 1, 5});
@@ -109,16 +110,20 @@ TEST(CheckTurn, ClicksWhenTheTurnedDialFallsInStepWithAnother) {
         Selected = c.turned;
         CheckTurn();
         host.Wait(1);
-        EXPECT_EQ(host.tones.size(), c.click ? 4u : 0u) << c.dials[0] << c.dials[1] << c.dials[2] << c.dials[3];
+        EXPECT_EQ(host.tones.size(), c.click ? 4u : 0u)
+            << c.dials[0] << c.dials[1] << c.dials[2] << c.dials[3];
         EXPECT_EQ(ShownDigits()[0], static_cast<int>(c.dials[0]));
     }
 }
 
 TEST(CheckTurn, CountsOffsetsAcrossTheWrapAndNeverAgainstItself) {
-    struct Case { std::array<float, 4> combination, dials; float turned; bool click; } cases[] = {
-        {{9, 0, 0, 0}, {4, 5, 1, 8}, 1, true},   // both offsets of dial 2 from dial 1 are 1
-        {{9, 0, 0, 0}, {4, 5, 1, 8}, 2, true},
-        {{9, 0, 0, 0}, {4, 6, 1, 8}, 1, false},
+    struct Case {
+        std::array<float, 4> combination, dials;
+        float turned;
+        bool click;
+    } cases[] = {
+        {{9, 0, 0, 0}, {4, 5, 1, 8}, 1, true},  // both offsets of dial 2 from dial 1 are 1
+        {{9, 0, 0, 0}, {4, 5, 1, 8}, 2, true},  {{9, 0, 0, 0}, {4, 6, 1, 8}, 1, false},
         {{0, 0, 0, 0}, {5, 1, 2, 3}, 1, false},  // only the turned dial could match itself
         {{9, 9, 0, 0}, {4, 4, 1, 8}, 1, true},   // two dials with the same digit, level: both offsets 0
     };
@@ -167,7 +172,11 @@ bool TurnWith(TestHost& host, std::vector<std::string> keys) {
 
 TEST(TurnDials, UpAndDownWrapLeftAndRightStopAtTheEnds) {
     using namespace pc98;
-    struct Case { std::vector<std::string> keys; std::array<float, 4> dials; float selected; } cases[] = {
+    struct Case {
+        std::vector<std::string> keys;
+        std::array<float, 4> dials;
+        float selected;
+    } cases[] = {
         {{kKeyUp}, {0, 0, 0, 9}, 1},
         {{kKeyDown}, {8, 0, 0, 9}, 1},
         {{kKeyDown, kKeyUp, kKeyUp}, {0, 0, 0, 9}, 1},
@@ -193,9 +202,26 @@ TEST(TurnDials, KeysThatAreNoPlainCursorKeyTurnNothing) {
     ShowDials();
     const std::uint64_t version = pc98::TheScreen().version;
     const std::vector<std::string> keys = {
-        "8", "2", "4", "6", "\r", "\x1b", "\x08", "\t", std::string("\0;", 2), std::string("\0D", 2),
-        std::string("\0G", 2), std::string("\0O", 2), "H", "P", "K", "M", std::string(1, '\0'),
-        std::string("\0H\0H", 4), std::string("\x01H", 2), "\x03",
+        "8",
+        "2",
+        "4",
+        "6",
+        "\r",
+        "\x1b",
+        "\x08",
+        "\t",
+        std::string("\0;", 2),
+        std::string("\0D", 2),
+        std::string("\0G", 2),
+        std::string("\0O", 2),
+        "H",
+        "P",
+        "K",
+        "M",
+        std::string(1, '\0'),
+        std::string("\0H\0H", 4),
+        std::string("\x01H", 2),
+        "\x03",
     };
     EXPECT_FALSE(TurnWith(host, keys));
     EXPECT_EQ((std::array<float, 4>{Dial[1], Dial[2], Dial[3], Dial[4]}), (std::array<float, 4>{1, 2, 3, 4}));

@@ -79,15 +79,27 @@ TEST(FailingService, ReportsOneLineSilencesTheBeeperAndEndsTheRunThere) {
         {"combine code 5", [&] { PutImage(0, 0, table, 5); }, Error::IllegalFunctionCall},
         {"tone string with an unknown letter", [] { PlayTones("mbcdex"); }, Error::IllegalFunctionCall},
         {"tone string past the top octave", [] { PlayTones("o7>c"); }, Error::IllegalFunctionCall},
-        {"tone string with a huge length", [] { PlayTones("l99999999999999999999c"); }, Error::IllegalFunctionCall},
+        {"tone string with a huge length", [] { PlayTones("l99999999999999999999c"); },
+         Error::IllegalFunctionCall},
         {"substring from 0", [] { Substring("1234", 0, 1); }, Error::IllegalFunctionCall},
         {"integer of 3e9", [] { ToInteger(3e9f); }, Error::Overflow},
         {"integer of 2^31", [] { ToInteger(2147483648.0f); }, Error::Overflow},
-        {"integer of not-a-number", [] { ToInteger(std::numeric_limits<float>::quiet_NaN()); }, Error::Overflow},
+        {"integer of not-a-number", [] { ToInteger(std::numeric_limits<float>::quiet_NaN()); },
+         Error::Overflow},
         {"number beyond single precision", [] { ParseNumber("1E39"); }, Error::Overflow},
-        {"READ past the last DATA", [] { pc98::RestoreData("10 DATA 1\n"); ReadDataValue(); ReadDataValue(); },
+        {"READ past the last DATA",
+         [] {
+             pc98::RestoreData("10 DATA 1\n");
+             ReadDataValue();
+             ReadDataValue();
+         },
          Error::OutOfData},
-        {"malformed DATA", [] { pc98::RestoreData("10 DATA 1 ,, 2\n"); ReadDataValue(); ReadDataValue(); },
+        {"malformed DATA",
+         [] {
+             pc98::RestoreData("10 DATA 1 ,, 2\n");
+             ReadDataValue();
+             ReadDataValue();
+         },
          Error::SyntaxError},
         {"DATA with a colon", [] { ReadAll("10 DATA 1:2\n20 DATA 3\n"); }, Error::SyntaxError},
         {"DATA values with no comma", [] { ReadAll("10 DATA 1 2\n20 DATA 3\n"); }, Error::SyntaxError},
@@ -166,7 +178,9 @@ SDL_Keysym Key(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
     return key;
 }
 
-bool IsArrow(SDL_Keycode sym) { return sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT; }
+bool IsArrow(SDL_Keycode sym) {
+    return sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT;
+}
 
 // The keypad's keys that the machine's keyboard had: digits, . + - * / = , and Enter.
 bool IsKeypad(SDL_Scancode scancode) {
@@ -194,7 +208,8 @@ TEST(KeyFlood, NoHostKeyButAPlainArrowGivesACursorKeyAndEveryPlainArrowDoes) {
         const auto scancode = static_cast<SDL_Scancode>(code);
         // The named keys' symbols are their scancodes marked as such; for
         // this test a letter or digit needs no symbol of its own.
-        const SDL_Keycode syms[] = {SDL_SCANCODE_TO_KEYCODE(scancode), SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
+        const SDL_Keycode syms[] = {SDL_SCANCODE_TO_KEYCODE(scancode), SDLK_UP, SDLK_DOWN, SDLK_LEFT,
+                                    SDLK_RIGHT};
         for (const SDL_Keycode sym : syms) {
             for (unsigned combination = 0; combination < (1u << kModifiers.size()); combination += 7) {
                 Uint16 mod = 0;
@@ -222,21 +237,33 @@ std::vector<SDL_Keysym> Flood(std::mt19937& random, int count) {
         SDL_Keycode sym;
     };
     std::vector<Source> sources = {
-        {SDL_SCANCODE_UP, SDLK_UP},       {SDL_SCANCODE_DOWN, SDLK_DOWN},
-        {SDL_SCANCODE_LEFT, SDLK_LEFT},   {SDL_SCANCODE_RIGHT, SDLK_RIGHT},
-        {SDL_SCANCODE_KP_8, SDLK_KP_8},   {SDL_SCANCODE_KP_8, SDLK_UP},  // Num Lock on, then off
-        {SDL_SCANCODE_KP_2, SDLK_KP_2},   {SDL_SCANCODE_KP_2, SDLK_DOWN},
-        {SDL_SCANCODE_KP_4, SDLK_KP_4},   {SDL_SCANCODE_KP_4, SDLK_LEFT},
-        {SDL_SCANCODE_KP_6, SDLK_KP_6},   {SDL_SCANCODE_KP_6, SDLK_RIGHT},
-        {SDL_SCANCODE_KP_7, SDLK_HOME},   {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER},
-        {SDL_SCANCODE_RETURN, SDLK_RETURN}, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
-        {SDL_SCANCODE_C, SDLK_c},         {SDL_SCANCODE_Q, SDLK_q},
-        {SDL_SCANCODE_1, SDLK_1},         {SDL_SCANCODE_LCTRL, SDLK_LCTRL},
-        {SDL_SCANCODE_LALT, SDLK_LALT},   {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT},
+        {SDL_SCANCODE_UP, SDLK_UP},
+        {SDL_SCANCODE_DOWN, SDLK_DOWN},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT},
+        {SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+        {SDL_SCANCODE_KP_8, SDLK_KP_8},
+        {SDL_SCANCODE_KP_8, SDLK_UP},  // Num Lock on, then off
+        {SDL_SCANCODE_KP_2, SDLK_KP_2},
+        {SDL_SCANCODE_KP_2, SDLK_DOWN},
+        {SDL_SCANCODE_KP_4, SDLK_KP_4},
+        {SDL_SCANCODE_KP_4, SDLK_LEFT},
+        {SDL_SCANCODE_KP_6, SDLK_KP_6},
+        {SDL_SCANCODE_KP_6, SDLK_RIGHT},
+        {SDL_SCANCODE_KP_7, SDLK_HOME},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+        {SDL_SCANCODE_C, SDLK_c},
+        {SDL_SCANCODE_Q, SDLK_q},
+        {SDL_SCANCODE_1, SDLK_1},
+        {SDL_SCANCODE_LCTRL, SDLK_LCTRL},
+        {SDL_SCANCODE_LALT, SDLK_LALT},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT},
         {SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR},
     };
     for (int f = 0; f < 12; ++f)
-        sources.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + f), static_cast<SDL_Keycode>(SDLK_F1 + f)});
+        sources.push_back(
+            {static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + f), static_cast<SDL_Keycode>(SDLK_F1 + f)});
     std::vector<SDL_Keysym> keys;
     for (int i = 0; i < count; ++i) {
         const Source& source = sources[random() % sources.size()];
@@ -367,7 +394,8 @@ TEST(KeyFlood, AFloodArrivingAllAtOnceWhileTheLockClicksLosesNoKey) {
     for (std::string key = ReadKey(); !key.empty(); key = ReadKey()) ++left;
     std::size_t nonEmpty = 0;
     for (std::size_t k = plan.keys.size(); k < keys.size(); ++k) nonEmpty += !keys[k].empty();
-    EXPECT_EQ(static_cast<std::size_t>(left), nonEmpty) << "the game read up to the opening key and no further";
+    EXPECT_EQ(static_cast<std::size_t>(left), nonEmpty)
+        << "the game read up to the opening key and no further";
 }
 
 // --- Command lines ------------------------------------------------------------
@@ -379,14 +407,19 @@ TEST(CommandLineFault, AnyShapeOfCommandLineGivesTheDigitsOfItsFirstFourCharacte
         std::array<float, 4> combination;
     } cases[] = {
         {"ten thousand arguments", std::vector<std::string>(10000, "7"), {7, 0, 7, 0}},
-        {"ten thousand empty arguments, then a digit", [] {
+        {"ten thousand empty arguments, then a digit",
+         [] {
              std::vector<std::string> arguments(10000, "");
              arguments.back() = "5";
              return arguments;
-         }(), {5, 0, 0, 0}},
+         }(),
+         {5, 0, 0, 0}},
         {"tabs only", {"\t\t\t"}, {0, 0, 0, 0}},
         {"control bytes", {"\x01\x1b[2J9"}, {0, 0, 0, 2}},
-        {"a lone lead byte before digits", {"\x81" "123"}, {0, 1, 2, 3}},
+        {"a lone lead byte before digits",
+         {"\x81"
+          "123"},
+         {0, 1, 2, 3}},
         {"digits after a newline", {"\n4567"}, {0, 4, 5, 6}},
         {"signs and points", {"+-.5"}, {0, 0, 0, 5}},
     };
@@ -398,7 +431,8 @@ TEST(CommandLineFault, AnyShapeOfCommandLineGivesTheDigitsOfItsFirstFourCharacte
         ASSERT_EQ(ending.status, -1) << ending.stderrText;
         for (int i = 1; i <= kDials; ++i) {
             EXPECT_EQ(Combination[i], c.combination[static_cast<std::size_t>(i - 1)]) << "dial " << i;
-            EXPECT_EQ(Dial[i], static_cast<float>((static_cast<int>(Combination[i]) + 1) % 10)) << "dial " << i;
+            EXPECT_EQ(Dial[i], static_cast<float>((static_cast<int>(Combination[i]) + 1) % 10))
+                << "dial " << i;
         }
     }
 }

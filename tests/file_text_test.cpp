@@ -48,12 +48,25 @@ TEST(FileText, TurnsEachEncodingIntoUtf8) {
         {"the last character of all", Utf16(u"\xDBFF\xDFFF", true), "\xF4\x8F\xBF\xBF"},
         {"a zero unit", Utf16(u"a\0b"s, false), "a\0b"s},
         {"a high surrogate alone at the end", Utf16(u"a\xD83D", false), "a\xEF\xBF\xBD"},
-        {"a high surrogate before no low one", Utf16(u"\xD83D" u"a", false), "\xEF\xBF\xBD" "a"},
+        {"a high surrogate before no low one",
+         Utf16(u"\xD83D"
+               u"a",
+               false),
+         "\xEF\xBF\xBD"
+         "a"},
         {"two high surrogates, then a low one", Utf16(u"\xD83D\xD83D\xDE00", false),
          "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-        {"a low surrogate alone", Utf16(u"\xDE00" u"z", true), "\xEF\xBF\xBDz"},
+        {"a low surrogate alone",
+         Utf16(u"\xDE00"
+               u"z",
+               true),
+         "\xEF\xBF\xBDz"},
         {"an odd last byte", Utf16(u"ab", false) + "c", "ab\xEF\xBF\xBD"},
-        {"the UTF-8 mark in UTF-16 is a character", Utf16(u"\xFEFF" u"x", false), "\xEF\xBB\xBFx"},
+        {"the UTF-8 mark in UTF-16 is a character",
+         Utf16(u"\xFEFF"
+               u"x",
+               false),
+         "\xEF\xBB\xBFx"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bax::FileText(c.bytes), c.text) << c.what;
@@ -63,7 +76,8 @@ TEST(FileText, TurnsEachEncodingIntoUtf8) {
 // The same lines, saved by Notepad each of its ways, are the same settings
 // and the same warnings, their lines counted alike.
 TEST(FileText, ASettingsFileReadsAlikeInEveryEncoding) {
-    const std::u16string lines = u"# \u65E5\u672C\r\nscale = 3\r\nshow_click = 1\r\nvolume = \u4E8C\r\nhold\r\n";
+    const std::u16string lines =
+        u"# \u65E5\u672C\r\nscale = 3\r\nshow_click = 1\r\nvolume = \u4E8C\r\nhold\r\n";
     std::string utf8;
     for (const char16_t unit : lines) {
         if (unit < 0x80) {
@@ -104,11 +118,13 @@ TEST(FileText, AWarningCutsALongLineBetweenTwoCharacters) {
     const Case cases[] = {
         {a80, a80},
         {a80 + "b", a80 + "..."},
-        {a79 + "\xC3\xA9", a79 + "..."},                 // é would end at byte 81
-        {a79 + "\xE6\x97\xA5", a79 + "..."},             // 日, three bytes
+        {a79 + "\xC3\xA9", a79 + "..."},      // é would end at byte 81
+        {a79 + "\xE6\x97\xA5", a79 + "..."},  // 日, three bytes
         {std::string(78, 'a') + "\xE6\x97\xA5", std::string(78, 'a') + "..."},
-        {std::string(77, 'a') + "\xE6\x97\xA5" "b", std::string(77, 'a') + "\xE6\x97\xA5..."},
-        {a79 + "\xF0\x9F\x98\x80", a79 + "..."},         // four bytes
+        {std::string(77, 'a') + "\xE6\x97\xA5"
+                                "b",
+         std::string(77, 'a') + "\xE6\x97\xA5..."},
+        {a79 + "\xF0\x9F\x98\x80", a79 + "..."},  // four bytes
         {std::string(76, 'a') + "\xF0\x9F\x98\x80", std::string(76, 'a') + "\xF0\x9F\x98\x80"},
         // Bytes that are no UTF-8 are cut where they stand, three back at most.
         {std::string(76, 'a') + std::string(10, '\x80'), std::string(76, 'a') + "\x80..."},
@@ -118,7 +134,8 @@ TEST(FileText, AWarningCutsALongLineBetweenTwoCharacters) {
         bax::ReadSettings([](const char*) -> const char* { return nullptr; }, bax::SettingsFile{"f", c.line},
                           warnings);
         ASSERT_EQ(warnings.size(), 1u) << c.line;
-        EXPECT_EQ(warnings[0], "bax: f:1: \"" + c.quoted + "\" is no setting (name = value); ignoring the line")
+        EXPECT_EQ(warnings[0],
+                  "bax: f:1: \"" + c.quoted + "\" is no setting (name = value); ignoring the line")
             << c.line;
     }
 }

@@ -21,7 +21,8 @@ namespace {
 
 using namespace pc98;
 
-const std::vector<std::string> kSolve1234 = {kKeyDown, kKeyRight, kKeyDown, kKeyRight, kKeyDown, kKeyRight, kKeyDown};
+const std::vector<std::string> kSolve1234 = {kKeyDown, kKeyRight, kKeyDown, kKeyRight,
+                                             kKeyDown, kKeyRight, kKeyDown};
 
 int RunGame(TestHost&, std::vector<std::string> arguments) {
     return RunUntilEnd([&] { RunProgram(arguments); });
@@ -133,7 +134,7 @@ TEST(Game, TheSameClockDrawsTheSameLockAndAnotherClockAnother) {
         host.patience = 0.5;
         EXPECT_THROW(RunGame(host, {}), OutOfKeys);
         return std::array<float, 8>{Combination[1], Combination[2], Combination[3], Combination[4],
-                                    Dial[1], Dial[2], Dial[3], Dial[4]};
+                                    Dial[1],        Dial[2],        Dial[3],        Dial[4]};
     };
     EXPECT_EQ(lockAt({8, 0, 0, 0}), lockAt({8, 0, 0, 0}));
     int different = 0;
@@ -155,7 +156,8 @@ TEST(ShowTitle, TheBracketsCloseInOneStepAndOneClickPer500Values) {
             clicks.push_back((host.tones.size() + 3) / 4);  // clicks begun
             std::string lines;
             for (int row : {14, 15})
-                for (int column = 32; column < 50; ++column) lines += static_cast<char>(TheScreen().At(row, column).code);
+                for (int column = 32; column < 50; ++column)
+                    lines += static_cast<char>(TheScreen().At(row, column).code);
             others.push_back(lines);
         }
     };
@@ -164,15 +166,9 @@ TEST(ShowTitle, TheBracketsCloseInOneStepAndOneClickPer500Values) {
     // The first step comes before any wait, so the title's own row is never
     // seen alone; the second step puts the brackets back where it had them.
     const std::vector<std::string> expected = {
-        ".[(...Bb.Aa.Xx...])",
-        "..[(..Bb.Aa.Xx..]).",
-        "...[(.Bb.Aa.Xx.])..",
-        "....[(Bb.Aa.Xx])...",
-        ".....[(..Aa..])....",
-        "......[(.Aa.]).....",
-        ".......[(Aa])......",
-        "........[(]).......",
-        "...................",
+        ".[(...Bb.Aa.Xx...])", "..[(..Bb.Aa.Xx..]).", "...[(.Bb.Aa.Xx.])..",
+        "....[(Bb.Aa.Xx])...", ".....[(..Aa..])....", "......[(.Aa.]).....",
+        ".......[(Aa])......", "........[(]).......", "...................",
     };
     EXPECT_EQ(rows, expected);
     for (std::size_t step = 0; step + 1 < rows.size() && step < clicks.size(); ++step) {
@@ -235,7 +231,9 @@ TEST(ShowTitle, RunningOutOfDataEndsTheRunWithTheMachinesReport) {
 
 struct Opened {
     std::vector<std::uint8_t> before, after;
-    int at(const std::vector<std::uint8_t>& screen, int x, int y) const { return screen[static_cast<std::size_t>(y * kWidth + x)]; }
+    int at(const std::vector<std::uint8_t>& screen, int x, int y) const {
+        return screen[static_cast<std::size_t>(y) * kWidth + x];
+    }
 };
 
 Opened OpenTheLock(TestHost& host) {
@@ -258,18 +256,24 @@ TEST(OpenShackle, CutsThePieceAndPushesTwoCopiesOutToTheLeft) {
     for (int y = 124; y <= 139; ++y) {
         for (int x = 150; x < kWidth; ++x) {
             int expected = o.at(o.before, x, y);
-            if ((x >= 330 && x <= 365) || (x >= 402 && x <= 425)) expected = 0;
-            else if (x >= 160 && x <= 189) expected = piece(x - 160, y);
-            else if (x >= 190 && x <= 195) expected = piece(x - 190, y) ^ piece(x - 160, y);
-            else if (x >= 196 && x <= 217) expected = piece(x - 190, y);
-            else if (x >= 218 && x <= 225) expected = piece(x - 190, y) ^ o.at(o.before, x, y);
+            if ((x >= 330 && x <= 365) || (x >= 402 && x <= 425))
+                expected = 0;
+            else if (x >= 160 && x <= 189)
+                expected = piece(x - 160, y);
+            else if (x >= 190 && x <= 195)
+                expected = piece(x - 190, y) ^ piece(x - 160, y);
+            else if (x >= 196 && x <= 217)
+                expected = piece(x - 190, y);
+            else if (x >= 218 && x <= 225)
+                expected = piece(x - 190, y) ^ o.at(o.before, x, y);
             ASSERT_EQ(o.at(o.after, x, y), expected) << x << "," << y;
         }
     }
     // Nothing outside those rows changes.
     for (int y = 0; y < kHeight; ++y) {
         if (y >= 124 && y <= 139) continue;
-        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(o.at(o.after, x, y), o.at(o.before, x, y)) << x << "," << y;
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(o.at(o.after, x, y), o.at(o.before, x, y)) << x << "," << y;
     }
     EXPECT_EQ(host.tones.size(), 4u) << "the final click";
 }

@@ -174,13 +174,16 @@ TEST(HeldKeys, AStickCountsPastHalfWayAndLetsGoOnlyUnderThreeEighths) {
         char key;
     };
     const Move moves[] = {
-        {StickAxis::kX, 0.3, '-'},    {StickAxis::kX, 0.49, '-'},  {StickAxis::kX, 0.5, 'R'},
-        {StickAxis::kX, 0.45, '-'},   {StickAxis::kX, 0.38, '-'},  {StickAxis::kX, 0.52, '-'},
-        {StickAxis::kX, 0.37, '-'},   {StickAxis::kX, 0.49, '-'},  {StickAxis::kX, 1.0, 'R'},
-        {StickAxis::kX, -1.0, 'L'},   {StickAxis::kX, -0.4, '-'},  {StickAxis::kX, 0.4, '-'},
-        {StickAxis::kX, -0.45, '-'},  {StickAxis::kY, -0.6, 'U'},  {StickAxis::kX, -0.6, 'L'},
-        {StickAxis::kY, -0.4, '-'},   {StickAxis::kY, 0.8, 'D'},   {StickAxis::kX, 0.0, '-'},
-        {StickAxis::kY, 0.0, '-'},    {StickAxis::kY, std::numeric_limits<double>::quiet_NaN(), '-'},
+        {StickAxis::kX, 0.3, '-'},   {StickAxis::kX, 0.49, '-'},
+        {StickAxis::kX, 0.5, 'R'},   {StickAxis::kX, 0.45, '-'},
+        {StickAxis::kX, 0.38, '-'},  {StickAxis::kX, 0.52, '-'},
+        {StickAxis::kX, 0.37, '-'},  {StickAxis::kX, 0.49, '-'},
+        {StickAxis::kX, 1.0, 'R'},   {StickAxis::kX, -1.0, 'L'},
+        {StickAxis::kX, -0.4, '-'},  {StickAxis::kX, 0.4, '-'},
+        {StickAxis::kX, -0.45, '-'}, {StickAxis::kY, -0.6, 'U'},
+        {StickAxis::kX, -0.6, 'L'},  {StickAxis::kY, -0.4, '-'},
+        {StickAxis::kY, 0.8, 'D'},   {StickAxis::kX, 0.0, '-'},
+        {StickAxis::kY, 0.0, '-'},   {StickAxis::kY, std::numeric_limits<double>::quiet_NaN(), '-'},
     };
     HeldKeys held;
     double now = 0;
@@ -201,10 +204,10 @@ TEST(HeldKeys, AStickCountsPastHalfWayAndLetsGoOnlyUnderThreeEighths) {
 
     // What is held after each move: [value on the x axis, held].
     const std::pair<double, bool> across[] = {
-        {-0.5, true},  {-0.4, true},   // half way exactly presses; back to 0.4 still holds
-        {1.0, true},   {-0.4, false},  // straight from one side to just past the middle: let go
-        {-1.0, true},  {0.4, false},
-        {1.0, true},   {0.375, true},  // three eighths exactly is not yet under them
+        {-0.5, true}, {-0.4, true},   // half way exactly presses; back to 0.4 still holds
+        {1.0, true},  {-0.4, false},  // straight from one side to just past the middle: let go
+        {-1.0, true}, {0.4, false},
+        {1.0, true},  {0.375, true},  // three eighths exactly is not yet under them
     };
     for (const auto& [value, down] : across) {
         now += 0.1;

@@ -62,8 +62,9 @@ TEST_F(Help, SpeaksOfEachSystemInItsOwnWords) {
     };
     const Case cases[] = {
         {kLinux,
-         {"Usage: bax [COMBINATION]\n", "\n       bax --help | --version\n", "\"bax\" sets the lock at random",
-          "\"bax 1234\" is practice", "\nMore is told in the manual page, bax(6).\n"},
+         {"Usage: bax [COMBINATION]\n", "\n       bax --help | --version\n",
+          "\"bax\" sets the lock at random", "\"bax 1234\" is practice",
+          "\nMore is told in the manual page, bax(6).\n"},
          {"bax.exe", "README"}},
         {kWindows,
          {"Usage: bax.exe [COMBINATION]\n", "\n       bax.exe --help | --version\n",
@@ -100,8 +101,10 @@ TEST_F(Help, FitsTheTerminalAndListsEverySettingInEveryLanguage) {
         bax::UseLanguage(language.code);
         for (const bax::SystemWords& words : {kLinux, kWindows}) {
             SCOPED_TRACE(std::string(language.code) + ", " + words.program);
-            const std::string help = bax::UsageText(words, "C:\\Users\\player\\AppData\\Roaming\\bax\\bax.conf");
-            for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+            const std::string help =
+                bax::UsageText(words, "C:\\Users\\player\\AppData\\Roaming\\bax\\bax.conf");
+            for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+                 start = end + 1)
                 EXPECT_LE(Columns(help.substr(start, end - start)), 79u) << help.substr(start, end - start);
             std::size_t at = 0;
             for (const bax::SettingInfo& setting : bax::AllSettings()) {
@@ -116,12 +119,13 @@ TEST_F(Help, FitsTheTerminalAndListsEverySettingInEveryLanguage) {
 
 TEST_F(Help, SaysTheGoalAndWhatTheClickMeans) {
     const std::string help = Flowing(kLinux);
-    for (const char* words : {
-             "Find the lock's hidden four-digit combination.",
-             "After a turn, a click means that the dial you turned now stands as many steps from its digit of "
-             "the combination as some other dial stands from its own, both counted upwards (9 turns up to 0).",
-             "the machine plays no click",
-         }) {
+    for (
+        const char* words : {
+            "Find the lock's hidden four-digit combination.",
+            "After a turn, a click means that the dial you turned now stands as many steps from its digit of "
+            "the combination as some other dial stands from its own, both counted upwards (9 turns up to 0).",
+            "the machine plays no click",
+        }) {
         EXPECT_NE(help.find(words), std::string::npos) << words;
     }
     // Playing comes first; practice after it.
@@ -165,7 +169,8 @@ TEST_F(Help, TheClicksExampleIsTheGames) {
         const std::string rest = found.suffix();
         const std::regex turn(c.turn);
         int clicks = 0, silent = 0;
-        for (auto at = std::sregex_iterator(rest.begin(), rest.end(), turn); at != std::sregex_iterator(); ++at) {
+        for (auto at = std::sregex_iterator(rest.begin(), rest.end(), turn); at != std::sregex_iterator();
+             ++at) {
             const int dial = std::stoi((*at)[1]), to = std::stoi((*at)[3]);
             const bool click = (*at)[4] == c.clicks;
             SCOPED_TRACE(at->str());
@@ -196,7 +201,7 @@ TEST_F(Help, PointsToTheMarkAndTheClicksSign) {
     ASSERT_NE(at, std::string::npos);
     const std::string pointer = help.substr(at, help.find(". ", at) - at);
     for (const auto& [line, flag] : {std::pair{"show_selected = 1", &bax::Settings::showSelected},
-                                    std::pair{"show_click = 1", &bax::Settings::showClick}}) {
+                                     std::pair{"show_click = 1", &bax::Settings::showClick}}) {
         SCOPED_TRACE(line);
         EXPECT_NE(pointer.find(line), std::string::npos) << pointer;
         std::vector<std::string> warnings;

@@ -27,7 +27,8 @@ const std::vector<std::string> kPractice = {"1234"};
 // The seven turns that open `bax 1234` (dials 2 3 4 5), from `start`, a
 // tenth of a second apart.
 void OpenThePracticeLock(FakeFrontEnd& front, double start) {
-    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kRight, Key::kDown, Key::kRight, Key::kDown};
+    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+                        Key::kDown, Key::kRight, Key::kDown};
     for (Key key : keys) {
         front.KeyAt(start, key);
         start += 0.1;
@@ -64,6 +65,25 @@ TEST(HostCore, TheRunEndsAfterTheOpeningUnlessHeld) {
     EXPECT_EQ(front.drops, 0);
 }
 
+// The pace changed while the game runs (a page's or a frontend's options)
+// takes effect at once: from the machine's pace, with the title's two
+// seconds still to come, to none, which lets the seven turns open the lock
+// as they come.
+TEST(HostCore, ThePaceChangedWhileTheGameRunsTakesEffectAtOnce) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the pace left out at 0.1 s" : "the machine's pace throughout");
+        FakeFrontEnd front;
+        if (changed) front.At(0.1, [](bax::HostCore& core) { core.ChangeSettings(Fast()); });
+        OpenThePracticeLock(front, 0.5);
+        EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
+        EXPECT_TRUE(Open());
+        if (changed)
+            EXPECT_NEAR(front.now, 1.1, 0.02);
+        else
+            EXPECT_GT(front.now, 2.5) << "the title's and the opening's pace were left out";
+    }
+}
+
 // The held opened lock: what answers it ends the run at once; what does not
 // leaves it held until the answer that comes later.
 TEST(HostCore, WhatAnswersTheHeldOpenedLock) {
@@ -79,18 +99,27 @@ TEST(HostCore, WhatAnswersTheHeldOpenedLock) {
         {"a click or a tap", [](bax::HostCore& core) { core.Press(); }, true},
         {"an on-screen key", [](bax::HostCore& core) { core.Button(7, bax::Direction::kLeft, true); }, true},
         {"a d-pad's button", [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kLeft, true); }, true},
-        {"a controller's repeat button", [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kRepeat, true); }, true},
-        {"a controller's other button", [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kOther, true); }, true},
+        {"a controller's repeat button",
+         [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kRepeat, true); }, true},
+        {"a controller's other button",
+         [](bax::HostCore& core) { core.Pad(7, bax::PadButton::kOther, true); }, true},
         {"the window closed", [](bax::HostCore& core) { core.CloseRequested(); }, true},
         {"a key's repeat", [](bax::HostCore& core) { core.Key(Pressed(Key::kDown), true); }, false},
-        {"F12", [](bax::HostCore& core) { EXPECT_EQ(core.Key(Pressed(Key::kF12), false), bax::HostKey::kScreenshot); },
+        {"F12",
+         [](bax::HostCore& core) {
+             EXPECT_EQ(core.Key(Pressed(Key::kF12), false), bax::HostKey::kScreenshot);
+         },
          false},
         {"Alt+Enter",
-         [](bax::HostCore& core) { EXPECT_EQ(core.Key(Pressed(Key::kReturn, true), false), bax::HostKey::kFullScreen); },
+         [](bax::HostCore& core) {
+             EXPECT_EQ(core.Key(Pressed(Key::kReturn, true), false), bax::HostKey::kFullScreen);
+         },
          false},
         {"a stick pushed", [](bax::HostCore& core) { core.Stick(7, bax::StickAxis::kX, 1.0); }, false},
-        {"an on-screen key let go", [](bax::HostCore& core) { core.Button(8, bax::Direction::kUp, false); }, false},
-        {"a d-pad's button let go", [](bax::HostCore& core) { core.Pad(8, bax::PadButton::kUp, false); }, false},
+        {"an on-screen key let go", [](bax::HostCore& core) { core.Button(8, bax::Direction::kUp, false); },
+         false},
+        {"a d-pad's button let go", [](bax::HostCore& core) { core.Pad(8, bax::PadButton::kUp, false); },
+         false},
         {"a controller's other button let go",
          [](bax::HostCore& core) { core.Pad(8, bax::PadButton::kOther, false); }, false},
         {"a controller's repeat button let go",
@@ -159,9 +188,9 @@ TEST(HostCore, AControllersButtonsAreTheCursorKeysTheRepeatOrNothingForTheGame) 
     settings.speak = true;
     FakeFrontEnd front(settings);
     double at = 1.0;
-    for (bax::PadButton button : {bax::PadButton::kOther, bax::PadButton::kDown, bax::PadButton::kRight,
-                                  bax::PadButton::kUp, bax::PadButton::kOther, bax::PadButton::kLeft,
-                                  bax::PadButton::kRepeat}) {
+    for (bax::PadButton button :
+         {bax::PadButton::kOther, bax::PadButton::kDown, bax::PadButton::kRight, bax::PadButton::kUp,
+          bax::PadButton::kOther, bax::PadButton::kLeft, bax::PadButton::kRepeat}) {
         front.At(at, [button](bax::HostCore& core) { core.Pad(3, button, true); });
         front.At(at + 0.1, [button](bax::HostCore& core) { core.Pad(3, button, false); });
         at += 0.5;
@@ -174,8 +203,8 @@ TEST(HostCore, AControllersButtonsAreTheCursorKeysTheRepeatOrNothingForTheGame) 
     std::vector<std::string> said;
     for (const auto& words : front.said)
         if (!words.text.empty()) said.push_back(words.text);
-    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "4", "Dial 1, 1",
-                                              "Dials 1 4 4 5, dial 1 picked"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "4",
+                                              "Dial 1, 1", "Dials 1 4 4 5, dial 1 picked"}));
 }
 
 TEST(HostCore, AFrameWhenTheScreenOrTheMarksChangeAndNoMoreThanTheFrontEndTakes) {
@@ -193,8 +222,8 @@ TEST(HostCore, AFrameWhenTheScreenOrTheMarksChangeAndNoMoreThanTheFrontEndTakes)
         const auto& shown = front.frames[i];
         EXPECT_GE(shown.time - front.frames[i - 1].time, front.frameInterval - 1e-9) << "frame " << i;
         const bool asked = std::fabs(shown.time - 5.0) < 0.05;
-        EXPECT_TRUE(shown.frame.screenChanged || shown.frame.marksChanged || asked) << "frame " << i << " at "
-                                                                                    << shown.time;
+        EXPECT_TRUE(shown.frame.screenChanged || shown.frame.marksChanged || asked)
+            << "frame " << i << " at " << shown.time;
     }
     // The mark moved to dial 2 with the key at once, though the machine's
     // screen did not change; the redraw asked for showed the same again.

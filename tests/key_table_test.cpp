@@ -111,11 +111,13 @@ TEST(KeyTable, NamedKeys) {
         {"alt+escape", Named(Key::kEscape, kAlt), ""},
         {"ctrl+F1", Named(Key::kF1, kCtrl), ""},
         // The name counts, not the place: a Caps Lock the player made Escape is Escape.
-        {"a letter's place named escape", [] {
+        {"a letter's place named escape",
+         [] {
              KeyPress press = Named(Key::kEscape);
              press.place = Key::kA;
              return press;
-         }(), "\x1b"},
+         }(),
+         "\x1b"},
     };
     for (int f = 0; f < 10; ++f) cases.push_back({"F1-F10", Named(Offset(Key::kF1, f)), Ext(59 + f)});
     Check(cases);
@@ -131,7 +133,8 @@ TEST(KeyTable, PrintableKeysOfAUsKeyboard) {
     const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const std::string shifted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*()_+{}|:\"~<>? ";
     std::vector<Key> places;
-    for (int k = static_cast<int>(Key::kA); k <= static_cast<int>(Key::kSlash); ++k) places.push_back(static_cast<Key>(k));
+    for (int k = static_cast<int>(Key::kA); k <= static_cast<int>(Key::kSlash); ++k)
+        places.push_back(static_cast<Key>(k));
     // Space stands before the punctuation in the table; the strings have it last.
     std::erase(places, Key::kSpace);
     places.push_back(Key::kSpace);

@@ -62,7 +62,10 @@ TEST(Random, StaysInTheUnitInterval) {
 
 TEST(Clock, SecondsSinceMidnightWithHundredths) {
     TestHost host;
-    struct Case { pc98::TimeOfDay time; float seconds; } cases[] = {
+    struct Case {
+        pc98::TimeOfDay time;
+        float seconds;
+    } cases[] = {
         {{0, 0, 0, 0}, 0.0f},
         {{12, 0, 0, 0}, 43200.0f},
         {{1, 2, 3, 45}, 372345.0f / 100.0f},
@@ -82,7 +85,7 @@ TEST(Clock, PacedStepsTakeTheirTimeAndUnpacedOnesNone) {
     pc98::SetPaced(true);
     for (int i = 0; i < 1000; ++i) EmptyLoopPass();
     EXPECT_NEAR(host.now, 1.0, 0.01);
-    EXPECT_GT(host.waits, 10);  // the host had the screen and the keys meanwhile
+    EXPECT_GT(host.waits, 10);   // the host had the screen and the keys meanwhile
     EXPECT_LE(host.waits, 250);  // but in slices of 4 ms or more, not a wake-up every step
 }
 
@@ -111,30 +114,39 @@ TEST(Data, ReadsSigned32BitValuesExactlyInTableOrder) {
         "152 DATA 7 , +8\r\n"
         "153 DATA 9";  // the last line's end is the table's
     pc98::RestoreData(table);
-    const std::int32_t expected[] = {10027210, 67108864, 8389249, 0, 0, -1543372800,
-                                     std::numeric_limits<std::int32_t>::min(), 2147483647,
-                                     16777217, -16777217, 1355952162, 7, 8, 9};
+    const std::int32_t expected[] = {
+        10027210,   67108864, 8389249,   0,          0, -1543372800, std::numeric_limits<std::int32_t>::min(),
+        2147483647, 16777217, -16777217, 1355952162, 7, 8,           9};
     for (std::int32_t value : expected) EXPECT_EQ(ReadDataValue(), value);
     EXPECT_EQ(RunUntilEnd([] { ReadDataValue(); }), pc98::kErrorStatus);
 }
 
 TEST(Data, MalformedOrOutOfRangeValuesEndTheRun) {
     const char* tables[] = {
-        "10 DATA 2147483648\n", "10 DATA -2147483649\n", "10 DATA 1 ,, 2\n",
-        "10 DATA x\n", "10 PRINT 1\n", "10 DATA 1 2\n", "", "10 DATA 99999999999999999999\n",
+        "10 DATA 2147483648\n",
+        "10 DATA -2147483649\n",
+        "10 DATA 1 ,, 2\n",
+        "10 DATA x\n",
+        "10 PRINT 1\n",
+        "10 DATA 1 2\n",
+        "",
+        "10 DATA 99999999999999999999\n",
     };
     for (const char* table : tables) {
         TestHost host;
         pc98::RestoreData(table);
-        EXPECT_EQ(RunUntilEnd([] { for (int i = 0; i < 3; ++i) ReadDataValue(); }), pc98::kErrorStatus)
-            << table;
+        const auto readThree = [] {
+            for (int i = 0; i < 3; ++i) ReadDataValue();
+        };
+        EXPECT_EQ(RunUntilEnd(readThree), pc98::kErrorStatus) << table;
     }
 }
 
 TEST(Data, ReadingTheWholeTableTakesAboutTwoSecondsWhenPaced) {
     TestHost host;
     std::string table;
-    for (int line = 0; line < 664; ++line) table += std::to_string(150 + line) + " DATA  1 , 2 , 3 , 4 , 5 , 6\n";
+    for (int line = 0; line < 664; ++line)
+        table += std::to_string(150 + line) + " DATA  1 , 2 , 3 , 4 , 5 , 6\n";
     pc98::RestoreData(table);
     pc98::SetPaced(true);
     for (int i = 0; i < 3983; ++i) ReadDataValue();
@@ -142,38 +154,70 @@ TEST(Data, ReadingTheWholeTableTakesAboutTwoSecondsWhenPaced) {
 }
 
 TEST(Text, NumberTextIsTheMachinesDecimalForm) {
-    struct Case { float value; const char* text; } cases[] = {
-        {0, " 0"}, {5, " 5"}, {9, " 9"}, {-1, "-1"}, {1234567, " 1234567"},
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0, " 0"},     {5, " 5"},         {9, " 9"},        {-1, "-1"}, {1234567, " 1234567"},
         {0.5f, " .5"}, {-2.25f, "-2.25"}, {1e7f, " 1E+07"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
 }
 
 TEST(Text, FullWidthTextReplacesWhatHasAFullWidthForm) {
-    struct Case { std::string in, out; } cases[] = {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
         {" 5", "\x81\x40\x82\x54"},
         {" 0", "\x81\x40\x82\x4f"},
         {"AZaz", "\x82\x60\x82\x79\x82\x81\x82\x9a"},
-        {"\xb1", "\x83\x41"},                 // half-width katakana a
-        {"\x82\x60x", "\x82\x60\x82\x98"},    // a full-width character stays as it is
+        {"\xb1", "\x83\x41"},               // half-width katakana a
+        {"\x82\x60x", "\x82\x60\x82\x98"},  // a full-width character stays as it is
         {std::string("\x01\x80\xff", 3), std::string("\x01\x80\xff", 3)},  // no full-width form
-        {"\x81", "\x81"},                     // a lead byte alone
-        {"\x82\x60", "\x82\x60"},             // a pair that ends the text
-        {"\x81" "5", "\x81\x82\x54"},          // a lead byte before no second byte is alone
+        {"\x81", "\x81"},                                                  // a lead byte alone
+        {"\x82\x60", "\x82\x60"},                                          // a pair that ends the text
+        {"\x81"
+         "5",
+         "\x81\x82\x54"},  // a lead byte before no second byte is alone
     };
     for (const Case& c : cases) EXPECT_EQ(FullWidthText(c.in), c.out) << c.in;
 }
 
 TEST(Text, ParseNumberReadsTheNumberAtTheStart) {
-    struct Case { std::string_view text; float value; } cases[] = {
-        {"", 0}, {"7", 7}, {"0", 0}, {"A", 0}, {" ", 0}, {"-", 0}, {".", 0},
-        {"-123", -123}, {"12x", 12}, {"  42", 42}, {"1.5", 1.5f}, {"2E3", 2000}, {"\x82\x4f", 0},
-        {"05", 5}, {"+5", 5}, {"0x10", 0}, {"1x5", 1},
+    struct Case {
+        std::string_view text;
+        float value;
+    } cases[] = {
+        {"", 0},
+        {"7", 7},
+        {"0", 0},
+        {"A", 0},
+        {" ", 0},
+        {"-", 0},
+        {".", 0},
+        {"-123", -123},
+        {"12x", 12},
+        {"  42", 42},
+        {"1.5", 1.5f},
+        {"2E3", 2000},
+        {"\x82\x4f", 0},
+        {"05", 5},
+        {"+5", 5},
+        {"0x10", 0},
+        {"1x5", 1},
         // The exponent: E or D, either case, with or without its sign; a sign alone is none.
-        {"1e3", 1000}, {"1D3", 1000}, {"1d3", 1000}, {"1E+2", 100}, {"1E-2", 0.01f}, {"1E+", 1}, {"1E", 1},
+        {"1e3", 1000},
+        {"1D3", 1000},
+        {"1d3", 1000},
+        {"1E+2", 100},
+        {"1E-2", 0.01f},
+        {"1E+", 1},
+        {"1E", 1},
         {"340282346638528859811704183484516925440", 3.4028234663852886e38f},  // the largest single
         // A text cut from a longer one ends its number, though digits follow it in memory.
-        {std::string_view("12", 1), 1}, {std::string_view("1.55", 3), 1.5f}, {std::string_view("1E23", 3), 100},
+        {std::string_view("12", 1), 1},
+        {std::string_view("1.55", 3), 1.5f},
+        {std::string_view("1E23", 3), 100},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
 }
@@ -189,9 +233,12 @@ TEST(Text, SubstringCountsBytesFromOne) {
 }
 
 TEST(Text, ToIntegerRoundsToNearestTiesToEven) {
-    struct Case { float value; std::int32_t integer; } cases[] = {
-        {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {2.49f, 2}, {44, 44},
-        {-2147483648.0f, std::numeric_limits<std::int32_t>::min()},
+    struct Case {
+        float value;
+        std::int32_t integer;
+    } cases[] = {
+        {0.5f, 0},   {1.5f, 2},  {2.5f, 2}, {-0.5f, 0},
+        {-1.5f, -2}, {2.49f, 2}, {44, 44},  {-2147483648.0f, std::numeric_limits<std::int32_t>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(ToInteger(c.value), c.integer) << c.value;
 }

@@ -106,7 +106,8 @@ public:
     }
     int Colour(int x, int y) const {
         int colour = 0;
-        for (int plane = 0; plane < 4; ++plane) colour |= (PlaneByte(y, plane, x / 8) >> (7 - x % 8) & 1) << plane;
+        for (int plane = 0; plane < 4; ++plane)
+            colour |= (PlaneByte(y, plane, x / 8) >> (7 - x % 8) & 1) << plane;
         return colour;
     }
     bool Lit(int x, int y) const { return Colour(x, y) != 0; }
@@ -252,7 +253,8 @@ TEST(LockPicture, ShowsTheBarLegsAndCollarsInEveryColumn) {
     };
     const Picture& p = ThePicture();
     for (const Region& r : parts) {
-        for (int x = r.x1; x <= r.x2; ++x) EXPECT_GT(p.Density(x, r.y1, x, r.y2), 0.0) << r.name << ", x " << x;
+        for (int x = r.x1; x <= r.x2; ++x)
+            EXPECT_GT(p.Density(x, r.y1, x, r.y2), 0.0) << r.name << ", x " << x;
     }
 }
 
@@ -274,7 +276,8 @@ TEST(LockPicture, TheBodysLowerCornersAreRounded) {
 // The dials' black digits are written over these cells and must read at once.
 TEST(LockPicture, TheDigitCellsAreNearlySolidWhite) {
     const Picture& p = ThePicture();
-    for (int left : {46, 78, 110, 142}) EXPECT_GE(p.Density(left, 112, left + 15, 127), 0.85) << "cell at x " << left;
+    for (int left : {46, 78, 110, 142})
+        EXPECT_GE(p.Density(left, 112, left + 15, 127), 0.85) << "cell at x " << left;
 }
 
 TEST(LockPicture, TheDividersCutTheBandIntoFourWindows) {
@@ -323,7 +326,8 @@ TEST(LockPicture, TheMarkHasThreeLetters) {
     const Region gaps[] = {{"B-A", 90, 38, 92, 56}, {"A-X", 108, 38, 110, 56}};
     for (const Region& gap : gaps) {
         for (const Region& letter : letters) {
-            EXPECT_GT(p.Density(gap.x1, gap.y1, gap.x2, gap.y2), p.Density(letter.x1, letter.y1, letter.x2, letter.y2))
+            EXPECT_GT(p.Density(gap.x1, gap.y1, gap.x2, gap.y2),
+                      p.Density(letter.x1, letter.y1, letter.x2, letter.y2))
                 << gap.name << " against " << letter.name;
         }
     }
@@ -348,7 +352,8 @@ TEST(MakePicture, WritesTheCommittedFileByteForByte) {
     const TempFolder folder("bax-picture");
     const std::filesystem::path out = folder.path() / "lock_picture.cpp";
     ASSERT_EQ(RunWithArgument(BAX_MAKE_PICTURE, out.string()), 0) << BAX_MAKE_PICTURE;
-    const std::string committed = FileText(std::filesystem::path(BAX_SOURCE_DIR) / "game/picture/lock_picture.cpp");
+    const std::string committed =
+        FileText(std::filesystem::path(BAX_SOURCE_DIR) / "game/picture/lock_picture.cpp");
     ASSERT_FALSE(committed.empty());
     EXPECT_TRUE(FileText(out) == committed) << "run make_picture again and commit its output";
     // And the committed file is what the program holds.

@@ -53,9 +53,9 @@ TEST(PngImage, ASizeThatDoesNotMatchThePixelsIsRefusedAndNothingWritten) {
         bool written;
     };
     const Case cases[] = {
-        {1, 1, 1, true},  {1, 3, 3, true},  {3, 1, 3, true},   {2, 2, 3, false}, {2, 2, 5, false},
-        {0, 0, 0, false}, {0, 3, 0, false}, {3, 0, 0, false},
-        {-1, -2, 2, false},  // a product that wraps round to the count
+        {1, 1, 1, true},  {1, 3, 3, true},  {3, 1, 3, true},  {2, 2, 3, false},   {2, 2, 5, false},
+        {0, 0, 0, false}, {0, 3, 0, false}, {3, 0, 0, false}, {-1, -2, 2, false},  // a product that wraps
+                                                                                   // round to the count
     };
     const TempFolder folder;
     for (const Case& c : cases) {
@@ -63,7 +63,8 @@ TEST(PngImage, ASizeThatDoesNotMatchThePixelsIsRefusedAndNothingWritten) {
         const std::vector<std::uint32_t> pixels(c.pixels, 0xFF808080u);
         std::string error;
         const std::string path = folder / "size.png";
-        EXPECT_EQ(bax::WritePngFile(path, c.width, c.height, pixels, bax::PngAlpha::Opaque, error), c.written);
+        EXPECT_EQ(bax::WritePngFile(path, c.width, c.height, pixels, bax::PngAlpha::Opaque, error),
+                  c.written);
         if (!c.written) {
             EXPECT_NE(error.find("size"), std::string::npos) << error;
             EXPECT_EQ(Contents(path), "");

@@ -31,20 +31,19 @@ using pc98::Screen;
 using pc98::TheScreen;
 
 // Shift-JIS byte strings of a few full-width characters.
-const std::string kOpen = "\x81\x6D";     // ［
-const std::string kClose = "\x81\x6E";    // ］
-const std::string kKanji = "\x88\x9F";    // 亜
-const std::string kWideA = "\x82\x60";    // Ａ
+const std::string kOpen = "\x81\x6D";   // ［
+const std::string kClose = "\x81\x6E";  // ］
+const std::string kKanji = "\x88\x9F";  // 亜
+const std::string kWideA = "\x82\x60";  // Ａ
 
 // What a service call came to: "ran", or the machine's error report.
 const std::string kRan = "ran";
-const std::string kIllegal =
-    std::string(pc98::ErrorMessage(pc98::Error::IllegalFunctionCall)) + "(ERR=5)\n";
+const std::string kIllegal = std::string(pc98::ErrorMessage(pc98::Error::IllegalFunctionCall)) + "(ERR=5)\n";
 
 std::string Outcome(const std::function<void()>& body) {
     testing::internal::CaptureStderr();
     const int status = RunUntilEnd(body);
-    const std::string report = testing::internal::GetCapturedStderr();
+    std::string report = testing::internal::GetCapturedStderr();
     if (status == -1 && report.empty()) return kRan;
     if (status == pc98::kErrorStatus) return report;
     return "status " + std::to_string(status) + ": " + report;
@@ -119,14 +118,14 @@ TEST_F(ScreenTest, EveryByteIsACharacterAndOnlyValidPairsAreFullWidth) {
         {"\x9F\xFC", wide(0x9FFC)},
         {"\xE0\x40", wide(0xE040)},
         {"\xFC\x80", wide(0xFC80)},
-        {"\x81", {single(0x81)}},                            // lead byte at the end
-        {"\x81 ", {single(0x81), single(' ')}},              // not a trail byte
+        {"\x81", {single(0x81)}},                // lead byte at the end
+        {"\x81 ", {single(0x81), single(' ')}},  // not a trail byte
         {"\x81\x7F", {single(0x81), single(0x7F)}},
         {"\x81\xFD", {single(0x81), single(0xFD)}},
-        {"\x80\x40", {single(0x80), single(0x40)}},          // 0x80 leads nothing
+        {"\x80\x40", {single(0x80), single(0x40)}},  // 0x80 leads nothing
         {"\xA0\x40", {single(0xA0), single(0x40)}},
         {"\xFD\x40\xFF", {single(0xFD), single(0x40), single(0xFF)}},
-        {"\xB1\xDF", {single(0xB1), single(0xDF)}},          // half-width katakana
+        {"\xB1\xDF", {single(0xB1), single(0xDF)}},            // half-width katakana
         {"\x81\x81\x40", join(wide(0x8181), {single(0x40)})},  // pairs from the left
         {"A" + kKanji + "B", join(join({single('A')}, wide(0x889F)), {single('B')})},
     };
@@ -353,7 +352,8 @@ TEST_F(ScreenTest, ClearScreenModes) {
         int mode;  // 0: no argument
         bool text, graphics;
     };
-    for (const Case& c : std::vector<Case>{{0, true, true}, {1, false, true}, {2, true, false}, {3, true, true}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, true, true}, {1, false, true}, {2, true, false}, {3, true, true}}) {
         SCOPED_TRACE(c.mode);
         DrawBox(0, 0, 639, 399, 5);
         MoveCursor(10, 10);
@@ -361,10 +361,16 @@ TEST_F(ScreenTest, ClearScreenModes) {
         WriteText("abc");
         s.At(25, 5) = Cell{'k', 7, CellKind::Single};
         const auto version = s.version;
-        if (c.mode == 0) ClearScreen(); else ClearScreen(c.mode);
+        if (c.mode == 0)
+            ClearScreen();
+        else
+            ClearScreen(c.mode);
         EXPECT_GT(s.version, version);
         EXPECT_EQ(Bytes(10, 10, 12), c.text ? "   " : "abc");
-        if (c.text) ExpectCursor(1, 1); else ExpectCursor(10, 13);
+        if (c.text)
+            ExpectCursor(1, 1);
+        else
+            ExpectCursor(10, 13);
         EXPECT_EQ(s.Pixel(320, 200), c.graphics ? 0 : 5);
         EXPECT_EQ(s.Pixel(639, 399), c.graphics ? 0 : 5);
         EXPECT_EQ(Bytes(25, 5, 5), "k");
@@ -374,16 +380,11 @@ TEST_F(ScreenTest, ClearScreenModes) {
 
 TEST_F(ScreenTest, TextServicesRefuseArgumentsOutOfRange) {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"row 0", [] { MoveCursor(0, 1); }},
-        {"row 25", [] { MoveCursor(25, 1); }},
-        {"column 0", [] { MoveCursor(1, 0); }},
-        {"column 81", [] { MoveCursor(1, 81); }},
-        {"negative", [] { MoveCursor(-1, -1); }},
-        {"colour -1", [] { SetTextColour(-1); }},
-        {"colour 32", [] { SetTextColour(32); }},
-        {"colour huge", [] { SetTextColour(INT_MAX); }},
-        {"clear mode 0", [] { ClearScreen(0); }},
-        {"clear mode 4", [] { ClearScreen(4); }},
+        {"row 0", [] { MoveCursor(0, 1); }},        {"row 25", [] { MoveCursor(25, 1); }},
+        {"column 0", [] { MoveCursor(1, 0); }},     {"column 81", [] { MoveCursor(1, 81); }},
+        {"negative", [] { MoveCursor(-1, -1); }},   {"colour -1", [] { SetTextColour(-1); }},
+        {"colour 32", [] { SetTextColour(32); }},   {"colour huge", [] { SetTextColour(INT_MAX); }},
+        {"clear mode 0", [] { ClearScreen(0); }},   {"clear mode 4", [] { ClearScreen(4); }},
         {"clear mode -1", [] { ClearScreen(-1); }},
     };
     for (const auto& [name, body] : cases) {
@@ -469,11 +470,14 @@ TEST_F(ScreenTest, GetImageWritesThePlaneImageBytes) {
     // Every bit of the table's bytes set, and half of them: the image replaces them all.
     std::vector<std::int32_t> table(7, static_cast<std::int32_t>(0xFFA5A5FF));
     GetImage(109, 51, 100, 50, table);
+    // The header's four bytes, then a line for each row of the image.
+    // clang-format off
     const std::vector<std::uint8_t> expected = {
         0x0A, 0x00, 0x02, 0x00,
         0x55, 0x40, 0x33, 0x00, 0x0F, 0x00, 0x00, 0xC0,
         0x80, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x40,
     };
+    // clang-format on
     EXPECT_EQ(TableBytes(table, expected.size()), expected);
     EXPECT_EQ(table[5], static_cast<std::int32_t>(0xFFA5A5FF));
     EXPECT_EQ(table[6], static_cast<std::int32_t>(0xFFA5A5FF));
@@ -489,10 +493,15 @@ TEST_F(ScreenTest, ImagesComeBackAsTheyWereTaken) {
         int x1, y1, x2, y2;
     };
     std::mt19937 random(7);
-    for (int i = 0; i < pc98::kWidth * pc98::kHeight; ++i) s.pixels[i] = static_cast<std::uint8_t>(random() & 15);
+    for (int i = 0; i < pc98::kWidth * pc98::kHeight; ++i)
+        s.pixels[i] = static_cast<std::uint8_t>(random() & 15);
     const std::vector<std::uint8_t> original(s.pixels.begin(), s.pixels.end());
-    for (const Case& c : std::vector<Case>{{0, 0, 0, 0}, {5, 5, 11, 9}, {16, 3, 23, 3}, {40, 30, 32, 60},
-                                           {639, 399, 0, 0}, {0, 399, 639, 0}}) {
+    for (const Case& c : std::vector<Case>{{0, 0, 0, 0},
+                                           {5, 5, 11, 9},
+                                           {16, 3, 23, 3},
+                                           {40, 30, 32, 60},
+                                           {639, 399, 0, 0},
+                                           {0, 399, 639, 0}}) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
         const int left = std::min(c.x1, c.x2), top = std::min(c.y1, c.y2);
         const int width = std::abs(c.x2 - c.x1) + 1, height = std::abs(c.y2 - c.y1) + 1;
@@ -574,7 +583,8 @@ TEST_F(ScreenTest, ImageServicesRefuseWhatTheyCannotDo) {
         {"put: negative x", [&] { PutImage(-1, 0, image, 0); }, kIllegal},
         {"put: negative y", [&] { PutImage(0, -1, image, 0); }, kIllegal},
         {"put: header claims more rows", [&] { PutImage(0, 0, tooTall, 0); }, kIllegal},
-        {"put: header claims a row more than the table holds", [&] { PutImage(0, 0, aRowShort, 0); }, kIllegal},
+        {"put: header claims a row more than the table holds", [&] { PutImage(0, 0, aRowShort, 0); },
+         kIllegal},
         {"put: header claims the largest image", [&] { PutImage(0, 0, huge, 0); }, kIllegal},
         // Away from the corner, where no other check refuses them.
         {"put: width 0", [&] { PutImage(5, 5, noWidth, 0); }, kIllegal},
@@ -640,7 +650,8 @@ protected:
 };
 
 TEST_F(ComposeTest, PaletteHoldsTheDigitalColours) {
-    const std::uint32_t digital[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
+    const std::uint32_t digital[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
+                                      0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
     for (int c = 0; c < 8; ++c) EXPECT_EQ(pc98::kPalette[c], digital[c]) << c;
     for (int c = 0; c < 16; ++c) {
         DrawBox(c * 40, 0, c * 40 + 39, 399, c);
@@ -656,10 +667,12 @@ TEST_F(ComposeTest, EveryCharacterShowsItsGlyphAndACodeWithoutOneNothing) {
     // Each single-byte character with dots, from column 1 to column 80.
     std::vector<std::uint8_t> bytes;
     for (int b = 0; b <= 0xFF; ++b)
-        if (!IsBlankGlyph(pc98::Glyph(static_cast<std::uint16_t>(b), false))) bytes.push_back(static_cast<std::uint8_t>(b));
+        if (!IsBlankGlyph(pc98::Glyph(static_cast<std::uint16_t>(b), false)))
+            bytes.push_back(static_cast<std::uint8_t>(b));
     ASSERT_GT(bytes.size(), 80u) << "enough to fill row 1 to its last column";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        s.At(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80)) = Cell{bytes[i], 7, CellKind::Single};
+        s.At(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80)) =
+            Cell{bytes[i], 7, CellKind::Single};
     }
     // Full-width ones with dots in their top and bottom rows, 「 and ぁ, in
     // row 10; a two-byte code with no glyph in row 20.
@@ -669,7 +682,8 @@ TEST_F(ComposeTest, EveryCharacterShowsItsGlyphAndACodeWithoutOneNothing) {
     WriteText("\x85\x40");
     pc98::Compose(s, out);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        ExpectCell(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80), bytes[i], false, 0, 0xFFFFFF, 0x000000);
+        ExpectCell(1 + static_cast<int>(i / 80), 1 + static_cast<int>(i % 80), bytes[i], false, 0, 0xFFFFFF,
+                   0x000000);
     for (const auto& [code, column] : {std::pair<std::uint16_t, int>{0x8175, 1}, {0x829F, 3}}) {
         const auto glyph = pc98::Glyph(code, true);
         for (int y = 0; y < 16; ++y)
@@ -689,10 +703,8 @@ TEST_F(ComposeTest, GlyphDotsShowInTheirColourOverTheGraphics) {
         std::uint32_t dot, rest;  // over white graphics
     };
     const std::vector<Case> cases = {
-        {"black dots", 0, 0x000000, 0xFFFFFF},
-        {"red dots", 2, 0xFF0000, 0xFFFFFF},
-        {"8-15 look as 0-7", 10, 0xFF0000, 0xFFFFFF},
-        {"reverse video", 18, 0xFFFFFF, 0xFF0000},
+        {"black dots", 0, 0x000000, 0xFFFFFF},           {"red dots", 2, 0xFF0000, 0xFFFFFF},
+        {"8-15 look as 0-7", 10, 0xFF0000, 0xFFFFFF},    {"reverse video", 18, 0xFFFFFF, 0xFF0000},
         {"reverse video black", 16, 0xFFFFFF, 0x000000},
     };
     for (const Case& c : cases) {
@@ -735,8 +747,7 @@ TEST_F(ComposeTest, TheFunctionKeyLineShowsOnlyWhenSwitchedOn) {
         const std::uint32_t dot = At((column - 1) * 8 + 7, 384);
         labels += dot == 0xFFFFFF ? '#' : dot == 0 ? '.' : '?';
     }
-    EXPECT_EQ(labels,
-              ".######.######.######.######.######.....######.######.######.######.######......");
+    EXPECT_EQ(labels, ".######.######.######.######.######.....######.######.######.######.######......");
 }
 
 // --- Glyphs -------------------------------------------------------------
@@ -753,10 +764,10 @@ TEST(Glyph, KnownCharactersHaveDots) {
         bool fullWidth;
     };
     std::vector<Case> cases = {
-        {'A', false}, {'0', false}, {0x5C, false}, {0x7E, false}, {0xA1, false}, {0xB1, false}, {0xDF, false},
-        {0x8261, true}, {0x8260, true}, {0x8277, true}, {0x816D, true}, {0x816E, true}, {0x815C, true},
-        {0x82A0, true}, {0x8341, true}, {0x889F, true}, {0x989F, true}, {0xEAA4, true}, {0x83BF, true},
-        {0x8440, true}, {0x849F, true},
+        {'A', false},   {'0', false},   {0x5C, false},  {0x7E, false},  {0xA1, false},  {0xB1, false},
+        {0xDF, false},  {0x8261, true}, {0x8260, true}, {0x8277, true}, {0x816D, true}, {0x816E, true},
+        {0x815C, true}, {0x82A0, true}, {0x8341, true}, {0x889F, true}, {0x989F, true}, {0xEAA4, true},
+        {0x83BF, true}, {0x8440, true}, {0x849F, true},
     };
     for (std::uint16_t code = 0x824F; code <= 0x8258; ++code) cases.push_back({code, true});
     for (const Case& c : cases) EXPECT_FALSE(IsBlank(pc98::Glyph(c.code, c.fullWidth))) << std::hex << c.code;
@@ -764,7 +775,8 @@ TEST(Glyph, KnownCharactersHaveDots) {
 
 TEST(Glyph, SingleByteGlyphsAreEightDotsWide) {
     for (int code = 0; code <= 0xFF; ++code)
-        for (auto row : pc98::Glyph(static_cast<std::uint16_t>(code), false)) ASSERT_EQ(row & 0xFF, 0) << code;
+        for (auto row : pc98::Glyph(static_cast<std::uint16_t>(code), false))
+            ASSERT_EQ(row & 0xFF, 0) << code;
     // The machine's character set has the yen sign and the overline where
     // ASCII has the backslash and the tilde: the yen has its bars, a row
     // that a backslash never has, and the overline keeps to the top rows.
@@ -789,7 +801,8 @@ std::array<std::uint16_t, 16> UnifontDots(std::uint32_t codePoint) {
         const std::string bits = line.substr(std::strlen(wanted));
         const std::size_t digits = bits.size() / 16;
         for (std::size_t row = 0; row < 16; ++row) {
-            const auto value = static_cast<std::uint16_t>(std::stoul(bits.substr(row * digits, digits), nullptr, 16));
+            const auto value =
+                static_cast<std::uint16_t>(std::stoul(bits.substr(row * digits, digits), nullptr, 16));
             rows[row] = digits == 2 ? static_cast<std::uint16_t>(value << 8) : value;
         }
         break;
@@ -803,12 +816,12 @@ TEST(Glyph, AreUnifontsDotsForTheSameCharacter) {
         bool fullWidth;
         std::uint32_t unicode;
     } cases[] = {
-        {'A', false, 'A'}, {'g', false, 'g'}, {'_', false, '_'}, {'0', false, '0'},
-        {0x5C, false, 0xA5}, {0x7E, false, 0x203E},  // the yen sign and the overline
-        {0xA1, false, 0xFF61}, {0xB1, false, 0xFF71}, {0xDF, false, 0xFF9F},
-        {0x816D, true, 0xFF3B}, {0x816E, true, 0xFF3D}, {0x824F, true, 0xFF10}, {0x8258, true, 0xFF19},
-        {0x8260, true, 0xFF21}, {0x8277, true, 0xFF38}, {0x8340, true, 0x30A1}, {0x8396, true, 0x30F6},
-        {0x82A0, true, 0x3042}, {0x889F, true, 0x4E9C}, {0x989F, true, 0x5F0C}, {0xEAA4, true, 0x7199},
+        {'A', false, 'A'},      {'g', false, 'g'},      {'_', false, '_'},      {'0', false, '0'},
+        {0x5C, false, 0xA5},    {0x7E, false, 0x203E},  // the yen sign and the overline
+        {0xA1, false, 0xFF61},  {0xB1, false, 0xFF71},  {0xDF, false, 0xFF9F},  {0x816D, true, 0xFF3B},
+        {0x816E, true, 0xFF3D}, {0x824F, true, 0xFF10}, {0x8258, true, 0xFF19}, {0x8260, true, 0xFF21},
+        {0x8277, true, 0xFF38}, {0x8340, true, 0x30A1}, {0x8396, true, 0x30F6}, {0x82A0, true, 0x3042},
+        {0x889F, true, 0x4E9C}, {0x989F, true, 0x5F0C}, {0xEAA4, true, 0x7199},
     };
     for (const Case& c : cases) {
         const auto expected = UnifontDots(c.unicode);
@@ -831,9 +844,20 @@ TEST(Glyph, UnknownCodesAreBlank) {
         std::uint16_t code;
         bool fullWidth;
     };
-    for (const Case& c : std::vector<Case>{{' ', false}, {0x00, false}, {0x80, false}, {0xA0, false}, {0xFF, false}, {0x100, false},
-                                           {0x889F, false}, {'A', true}, {0x8140, true}, {0x81AD, true},
-                                           {0x8540, true}, {0xEAA5, true}, {0xFCFC, true}, {0xFFFF, true}})
+    for (const Case& c : std::vector<Case>{{' ', false},
+                                           {0x00, false},
+                                           {0x80, false},
+                                           {0xA0, false},
+                                           {0xFF, false},
+                                           {0x100, false},
+                                           {0x889F, false},
+                                           {'A', true},
+                                           {0x8140, true},
+                                           {0x81AD, true},
+                                           {0x8540, true},
+                                           {0xEAA5, true},
+                                           {0xFCFC, true},
+                                           {0xFFFF, true}})
         EXPECT_TRUE(IsBlank(pc98::Glyph(c.code, c.fullWidth))) << std::hex << c.code;
 }
 
@@ -846,17 +870,12 @@ TEST(Glyph, EveryCharacterOfTheStandardSetHasDots) {
         int count;
     };
     const std::vector<Case> cases = {
-        {"symbols", 0x8141, 0x81AC, 107},   // row 1 without the space, and row 2's first 13
-        {"digits", 0x824F, 0x8258, 10},
-        {"capitals", 0x8260, 0x8279, 26},
-        {"small letters", 0x8281, 0x829A, 26},
-        {"hiragana", 0x829F, 0x82F1, 83},
-        {"katakana", 0x8340, 0x8396, 86},
-        {"greek", 0x839F, 0x83D6, 48},
-        {"cyrillic", 0x8440, 0x8491, 66},
-        {"box drawing", 0x849F, 0x84BE, 32},
-        {"level 1 kanji", 0x889F, 0x9872, 2965},
-        {"level 2 kanji", 0x989F, 0xEAA4, 3390},
+        {"symbols", 0x8141, 0x81AC, 107},  // row 1 without the space, and row 2's first 13
+        {"digits", 0x824F, 0x8258, 10},          {"capitals", 0x8260, 0x8279, 26},
+        {"small letters", 0x8281, 0x829A, 26},   {"hiragana", 0x829F, 0x82F1, 83},
+        {"katakana", 0x8340, 0x8396, 86},        {"greek", 0x839F, 0x83D6, 48},
+        {"cyrillic", 0x8440, 0x8491, 66},        {"box drawing", 0x849F, 0x84BE, 32},
+        {"level 1 kanji", 0x889F, 0x9872, 2965}, {"level 2 kanji", 0x989F, 0xEAA4, 3390},
     };
     for (const Case& c : cases) {
         int count = 0;

@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,8 +55,7 @@ protected:
     ScreenshotTest() {
         // Every colour of the palette in the graphics, text of both widths,
         // ordinary and reversed, over it and beside it.
-        for (int colour = 0; colour < 16; ++colour)
-            DrawBox(colour * 40, 0, colour * 40 + 39, 199, colour);
+        for (int colour = 0; colour < 16; ++colour) DrawBox(colour * 40, 0, colour * 40 + 39, 199, colour);
         MoveCursor(3, 5);
         SetTextColour(2);
         WriteText("BAX 1.00");
@@ -74,13 +73,11 @@ protected:
 };
 
 TEST_F(ScreenshotTest, HoldsTheComposedScreenDotForDot) {
-    const bax::Screenshot shot = bax::SaveScreenshot(screen, folder.path().string());
-    ASSERT_TRUE(shot.saved) << shot.line;
-    EXPECT_EQ(shot.path, folder / "bax-0001.png");
-    EXPECT_EQ(shot.line, "bax: screenshot saved as " + shot.path);
+    const std::string path = folder / "bax-0001.png";
+    ASSERT_EQ(bax::SaveScreenshot(screen, folder.path().string()), "bax: screenshot saved as " + path);
 
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels = ReadBack(shot.path, width, height);
+    std::vector<std::uint32_t> pixels = ReadBack(path, width, height);
     EXPECT_EQ(width, pc98::kWidth);
     EXPECT_EQ(height, pc98::kHeight);
     for (std::uint32_t& p : pixels) {
@@ -103,7 +100,8 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
     const Case cases[] = {
         {"an empty folder", {}, {"bax-0001.png", "bax-0002.png", "bax-0003.png"}},
         {"an earlier run's pictures", {"bax-0001.png", "bax-0002.png"}, {"bax-0003.png", "bax-0004.png"}},
-        {"a gap left by a deleted picture", {"bax-0001.png", "bax-0003.png"},
+        {"a gap left by a deleted picture",
+         {"bax-0001.png", "bax-0003.png"},
          {"bax-0002.png", "bax-0004.png"}},
         {"other files of the folder", {"bax.png", "bax-1.png", "notes.txt"}, {"bax-0001.png"}},
         {"a folder of the same name", {"bax-0001.png/"}, {"bax-0002.png"}},
@@ -120,11 +118,9 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
                 kept[name] = Contents(here / name);
             }
         }
-        for (const std::string& name : c.saves) {
-            const bax::Screenshot shot = bax::SaveScreenshot(screen, here.path().string());
-            ASSERT_TRUE(shot.saved) << shot.line;
-            EXPECT_EQ(shot.path, here / name);
-        }
+        for (const std::string& name : c.saves)
+            ASSERT_EQ(bax::SaveScreenshot(screen, here.path().string()),
+                      "bax: screenshot saved as " + (here / name));
         for (const auto& [name, contents] : kept) EXPECT_EQ(Contents(here / name), contents) << name;
     }
     // After bax-9999.png the numbers go on with five digits.
@@ -133,9 +129,8 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNameAndNeverReplacesAFile) {
         std::snprintf(name, sizeof name, "bax-%04d.png", n);
         Write(folder / name, "");
     }
-    const bax::Screenshot shot = bax::SaveScreenshot(screen, folder.path().string());
-    ASSERT_TRUE(shot.saved) << shot.line;
-    EXPECT_EQ(shot.path, folder / "bax-10000.png");
+    EXPECT_EQ(bax::SaveScreenshot(screen, folder.path().string()),
+              "bax: screenshot saved as " + (folder / "bax-10000.png"));
 }
 
 TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesOneLineAndNoFile) {
@@ -155,15 +150,13 @@ TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesOneLineAndNoFile) {
     for (const Case& c : cases) {
         if (c.skip) continue;
         SCOPED_TRACE(c.where);
-        const bax::Screenshot shot = bax::SaveScreenshot(screen, c.where);
-        EXPECT_FALSE(shot.saved);
-        EXPECT_TRUE(shot.line.starts_with("bax: cannot save a screenshot in " + c.where + " ("))
-            << shot.line;
+        const std::string line = bax::SaveScreenshot(screen, c.where);
+        EXPECT_TRUE(line.starts_with("bax: cannot save a screenshot in " + c.where + " (")) << line;
         // The reason is the system's, as it gives it for the picture's name.
         const std::string why = bax::sys::CreateNewFile(bax::sys::PathIn(c.where, "bax-0001.png")).why;
         EXPECT_FALSE(why.empty());
-        EXPECT_EQ(shot.line, "bax: cannot save a screenshot in " + c.where + " (" + why + ")");
-        EXPECT_EQ(shot.line.find('\n'), std::string::npos);
+        EXPECT_EQ(line, "bax: cannot save a screenshot in " + c.where + " (" + why + ")");
+        EXPECT_EQ(line.find('\n'), std::string::npos);
     }
     EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"a-file", "read-only"}));
     EXPECT_TRUE(fs::is_empty(folder / "read-only"));

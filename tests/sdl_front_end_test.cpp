@@ -4,8 +4,8 @@
 // made again and the frame shown again, and a held opened lock drops the
 // presses queued before it.
 
-#include "host/desktop/trace_file.h"
 #include "host/desktop/sdl_front_end.h"
+#include "host/desktop/trace_file.h"
 #include "pc98/host.h"
 #include "pc98/keyboard.h"
 #include "support/files.h"
@@ -75,7 +75,8 @@ TEST(SdlFrontEndDeathTest, AKeyEndsTheWaitAtOnce) {
 int FramesIn(const std::string& trace) {
     const std::string text = Contents(trace);
     int frames = 0;
-    for (std::size_t at = text.find("frame "); at != std::string::npos; at = text.find("frame ", at + 1)) ++frames;
+    for (std::size_t at = text.find("frame "); at != std::string::npos; at = text.find("frame ", at + 1))
+        ++frames;
     return frames;
 }
 

@@ -31,21 +31,34 @@ TEST(SdlKeys, EachScancodeOfTheMainBlockAndTheKeypadIsItsPlace) {
         Key place;
     };
     std::vector<Case> cases = {
-        {SDL_SCANCODE_SPACE, Key::kSpace},          {SDL_SCANCODE_MINUS, Key::kMinus},
-        {SDL_SCANCODE_EQUALS, Key::kEquals},        {SDL_SCANCODE_LEFTBRACKET, Key::kLeftBracket},
-        {SDL_SCANCODE_RIGHTBRACKET, Key::kRightBracket}, {SDL_SCANCODE_BACKSLASH, Key::kBackslash},
-        {SDL_SCANCODE_SEMICOLON, Key::kSemicolon},  {SDL_SCANCODE_APOSTROPHE, Key::kApostrophe},
-        {SDL_SCANCODE_GRAVE, Key::kGrave},          {SDL_SCANCODE_COMMA, Key::kComma},
-        {SDL_SCANCODE_PERIOD, Key::kPeriod},        {SDL_SCANCODE_SLASH, Key::kSlash},
-        {SDL_SCANCODE_0, Key::k0},                  {SDL_SCANCODE_KP_0, Key::kPad0},
-        {SDL_SCANCODE_KP_PERIOD, Key::kPadPeriod},  {SDL_SCANCODE_KP_PLUS, Key::kPadPlus},
-        {SDL_SCANCODE_KP_MINUS, Key::kPadMinus},    {SDL_SCANCODE_KP_MULTIPLY, Key::kPadMultiply},
-        {SDL_SCANCODE_KP_DIVIDE, Key::kPadDivide},  {SDL_SCANCODE_KP_EQUALS, Key::kPadEquals},
-        {SDL_SCANCODE_KP_COMMA, Key::kPadComma},    {SDL_SCANCODE_KP_ENTER, Key::kPadEnter},
+        {SDL_SCANCODE_SPACE, Key::kSpace},
+        {SDL_SCANCODE_MINUS, Key::kMinus},
+        {SDL_SCANCODE_EQUALS, Key::kEquals},
+        {SDL_SCANCODE_LEFTBRACKET, Key::kLeftBracket},
+        {SDL_SCANCODE_RIGHTBRACKET, Key::kRightBracket},
+        {SDL_SCANCODE_BACKSLASH, Key::kBackslash},
+        {SDL_SCANCODE_SEMICOLON, Key::kSemicolon},
+        {SDL_SCANCODE_APOSTROPHE, Key::kApostrophe},
+        {SDL_SCANCODE_GRAVE, Key::kGrave},
+        {SDL_SCANCODE_COMMA, Key::kComma},
+        {SDL_SCANCODE_PERIOD, Key::kPeriod},
+        {SDL_SCANCODE_SLASH, Key::kSlash},
+        {SDL_SCANCODE_0, Key::k0},
+        {SDL_SCANCODE_KP_0, Key::kPad0},
+        {SDL_SCANCODE_KP_PERIOD, Key::kPadPeriod},
+        {SDL_SCANCODE_KP_PLUS, Key::kPadPlus},
+        {SDL_SCANCODE_KP_MINUS, Key::kPadMinus},
+        {SDL_SCANCODE_KP_MULTIPLY, Key::kPadMultiply},
+        {SDL_SCANCODE_KP_DIVIDE, Key::kPadDivide},
+        {SDL_SCANCODE_KP_EQUALS, Key::kPadEquals},
+        {SDL_SCANCODE_KP_COMMA, Key::kPadComma},
+        {SDL_SCANCODE_KP_ENTER, Key::kPadEnter},
         {SDL_SCANCODE_RETURN, Key::kReturn},
         // Keys the machine's keyboard had no place for.
-        {SDL_SCANCODE_UP, Key::kNone},              {SDL_SCANCODE_F1, Key::kNone},
-        {SDL_SCANCODE_LSHIFT, Key::kNone},          {SDL_SCANCODE_NONUSBACKSLASH, Key::kNone},
+        {SDL_SCANCODE_UP, Key::kNone},
+        {SDL_SCANCODE_F1, Key::kNone},
+        {SDL_SCANCODE_LSHIFT, Key::kNone},
+        {SDL_SCANCODE_NONUSBACKSLASH, Key::kNone},
         {SDL_SCANCODE_UNKNOWN, Key::kNone},
     };
     for (int i = 0; i < 26; ++i)
@@ -64,18 +77,33 @@ TEST(SdlKeys, EachKeyCodeWithANameIsThatName) {
         Key named;
     };
     std::vector<Case> cases = {
-        {SDLK_UP, Key::kUp},           {SDLK_DOWN, Key::kDown},         {SDLK_LEFT, Key::kLeft},
-        {SDLK_RIGHT, Key::kRight},     {SDLK_RETURN, Key::kReturn},     {SDLK_KP_ENTER, Key::kPadEnter},
-        {SDLK_ESCAPE, Key::kEscape},   {SDLK_BACKSPACE, Key::kBackspace}, {SDLK_TAB, Key::kTab},
-        {SDLK_DELETE, Key::kDelete},   {SDLK_HOME, Key::kHome},         {SDLK_END, Key::kEnd},
-        {SDLK_PAGEUP, Key::kPageUp},   {SDLK_PAGEDOWN, Key::kPageDown}, {SDLK_INSERT, Key::kInsert},
+        {SDLK_UP, Key::kUp},
+        {SDLK_DOWN, Key::kDown},
+        {SDLK_LEFT, Key::kLeft},
+        {SDLK_RIGHT, Key::kRight},
+        {SDLK_RETURN, Key::kReturn},
+        {SDLK_KP_ENTER, Key::kPadEnter},
+        {SDLK_ESCAPE, Key::kEscape},
+        {SDLK_BACKSPACE, Key::kBackspace},
+        {SDLK_TAB, Key::kTab},
+        {SDLK_DELETE, Key::kDelete},
+        {SDLK_HOME, Key::kHome},
+        {SDLK_END, Key::kEnd},
+        {SDLK_PAGEUP, Key::kPageUp},
+        {SDLK_PAGEDOWN, Key::kPageDown},
+        {SDLK_INSERT, Key::kInsert},
         // A letter, a digit or the keypad's own key code has no name.
-        {SDLK_a, Key::kNone},          {SDLK_1, Key::kNone},            {SDLK_KP_8, Key::kNone},
-        {SDLK_F13, Key::kNone},        {SDLK_LSHIFT, Key::kNone},       {SDLK_UNKNOWN, Key::kNone},
+        {SDLK_a, Key::kNone},
+        {SDLK_1, Key::kNone},
+        {SDLK_KP_8, Key::kNone},
+        {SDLK_F13, Key::kNone},
+        {SDLK_LSHIFT, Key::kNone},
+        {SDLK_UNKNOWN, Key::kNone},
     };
     for (int f = 0; f < 12; ++f) cases.push_back({SDLK_F1 + f, Offset(Key::kF1, f)});
     for (const Case& c : cases)
-        EXPECT_EQ(bax::SdlKeyPress(Press(SDL_SCANCODE_UNKNOWN, c.sym)).named, c.named) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(bax::SdlKeyPress(Press(SDL_SCANCODE_UNKNOWN, c.sym)).named, c.named)
+            << SDL_GetKeyName(c.sym);
 }
 
 TEST(SdlKeys, ModifiersEitherSideAndTheLocksThatMatter) {

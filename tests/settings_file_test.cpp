@@ -42,7 +42,8 @@ TEST(SettingsFileOnDisk, ABaxConfTxtIsNotReadButSaysWhatToDo) {
         {"bax.conf alone", true, Txt::None, 3, nullptr},
         {"bax.conf.txt alone", false, Txt::File, 2,
          " is not read: rename it bax.conf, without .txt (Notepad adds it unless the type is \"All files\")"},
-        {"both", true, Txt::File, 3, " is not read, only bax.conf beside it: move its settings into bax.conf and remove it"},
+        {"both", true, Txt::File, 3,
+         " is not read, only bax.conf beside it: move its settings into bax.conf and remove it"},
         {"a folder called bax.conf.txt", false, Txt::Folder, 2, nullptr},
     };
     for (const Case& c : cases) {
@@ -50,7 +51,8 @@ TEST(SettingsFileOnDisk, ABaxConfTxtIsNotReadButSaysWhatToDo) {
         TempFolder folder;
         const std::string path = bax::sys::PathIn(Utf8(folder.path()), "bax.conf");
         if (c.conf) std::ofstream(bax::sys::FilePath(path), std::ios::binary) << "scale = 3\n";
-        if (c.txt == Txt::File) std::ofstream(bax::sys::FilePath(path + ".txt"), std::ios::binary) << "scale = 5\n";
+        if (c.txt == Txt::File)
+            std::ofstream(bax::sys::FilePath(path + ".txt"), std::ios::binary) << "scale = 5\n";
         if (c.txt == Txt::Folder) fs::create_directory(bax::sys::FilePath(path + ".txt"));
 
         std::vector<std::string> warnings;
@@ -77,7 +79,8 @@ TEST(SettingsFileOnDisk, AFileSavedAsUtf16GivesItsSettings) {
         std::ofstream(bax::sys::FilePath(path), std::ios::binary) << bytes;
 
         std::vector<std::string> warnings;
-        const bax::Settings settings = bax::ReadSettings(kNoVariables, bax::LoadSettingsFile(path, warnings), warnings);
+        const bax::Settings settings =
+            bax::ReadSettings(kNoVariables, bax::LoadSettingsFile(path, warnings), warnings);
         EXPECT_EQ(settings.scale, 4);
         EXPECT_TRUE(settings.showSelected);
         EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
@@ -97,13 +100,25 @@ TEST(SettingsFileOnDisk, TheWarningsAreInTheLanguageTheSettingsChoose) {
     };
     const Case cases[] = {
         {"none chosen", "scale = 9\n", {}, "en", "\"scale = 9\" is not a whole number from 1 to 8; using 2"},
-        {"the system's", "scale = 9\n", {{"LANG", "ja_JP.UTF-8"}}, "ja",
+        {"the system's",
+         "scale = 9\n",
+         {{"LANG", "ja_JP.UTF-8"}},
+         "ja",
          "\"scale = 9\" は 1 から 8 までの整数ではありません。2 を使います"},
-        {"the file's, after the warning", "scale = 9\nlanguage = ja\n", {}, "ja",
+        {"the file's, after the warning",
+         "scale = 9\nlanguage = ja\n",
+         {},
+         "ja",
          "\"scale = 9\" は 1 から 8 までの整数ではありません。2 を使います"},
-        {"the file's over the system's", "scale = 9\nlanguage = en\n", {{"LANG", "ja_JP.UTF-8"}}, "en",
+        {"the file's over the system's",
+         "scale = 9\nlanguage = en\n",
+         {{"LANG", "ja_JP.UTF-8"}},
+         "en",
          "\"scale = 9\" is not a whole number from 1 to 8; using 2"},
-        {"the variable's over the file's", "scale = 9\nlanguage = en\n", {{"BAX_LANGUAGE", "ja"}}, "ja",
+        {"the variable's over the file's",
+         "scale = 9\nlanguage = en\n",
+         {{"BAX_LANGUAGE", "ja"}},
+         "ja",
          "\"scale = 9\" は 1 から 8 までの整数ではありません。2 を使います"},
     };
     for (const Case& c : cases) {
@@ -113,7 +128,8 @@ TEST(SettingsFileOnDisk, TheWarningsAreInTheLanguageTheSettingsChoose) {
             return found == c.environment.end() ? nullptr : found->second.c_str();
         };
         // Windows takes its language from its own settings, not from LANG.
-        if (c.environment.count("LANG") != 0 && std::string(bax::LanguageFor(bax::sys::UserLanguages(lookup))) != "ja")
+        if (c.environment.count("LANG") != 0 &&
+            std::string(bax::LanguageFor(bax::sys::UserLanguages(lookup))) != "ja")
             continue;
         bax::UseLanguage("en");
         TempFolder folder;

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -51,10 +51,9 @@ TEST(Settings, Scale) {
         bool warned;
     };
     const Case cases[] = {
-        {"1", 1, false},   {"2", 2, false},  {"5", 5, false},  {"8", 8, false},
-        {" 3 ", 3, false}, {"", 2, false},   {"0", 2, true},   {"9", 2, true},
-        {"-1", 2, true},   {"3x", 2, true},  {"2.5", 2, true}, {"big", 2, true},
-        {"+4", 2, true},   {"99999999999", 2, true},
+        {"1", 1, false},  {"2", 2, false},  {"5", 5, false}, {"8", 8, false},          {" 3 ", 3, false},
+        {"", 2, false},   {"0", 2, true},   {"9", 2, true},  {"-1", 2, true},          {"3x", 2, true},
+        {"2.5", 2, true}, {"big", 2, true}, {"+4", 2, true}, {"99999999999", 2, true},
     };
     for (const Case& c : cases) {
         const Result r = Read({{"BAX_SCALE", c.value}});
@@ -73,8 +72,8 @@ TEST(Settings, Switches) {
         bool warned;
     };
     const Case cases[] = {
-        {"1", true, false}, {"0", false, false}, {"", false, false}, {" 1", true, false},
-        {"yes", false, true}, {"2", false, true}, {"10", false, true},
+        {"1", true, false},   {"0", false, false}, {"", false, false},  {" 1", true, false},
+        {"yes", false, true}, {"2", false, true},  {"10", false, true},
     };
     for (const char* name : {"BAX_FULLSCREEN", "BAX_FAST"}) {
         for (const Case& c : cases) {
@@ -100,11 +99,21 @@ TEST(Settings, TheLanguage) {
         bool warned;
     };
     const Case cases[] = {
-        {"ja", "ja", false},          {"en", "en", false},        {" ja ", "ja", false},
-        {"JA", "ja", false},          {"ja_JP.UTF-8", "ja", false}, {"ja-JP", "ja", false},
-        {"qaa", "en", false},         {"qaa_QM", "en", false},      {"", "", false},
-        {"日本語", "", true},          {"1", "", true},              {"japanese", "", true},
-        {"j", "", true},              {"ja JP", "", true},          {"ja/JP", "", true},
+        {"ja", "ja", false},
+        {"en", "en", false},
+        {" ja ", "ja", false},
+        {"JA", "ja", false},
+        {"ja_JP.UTF-8", "ja", false},
+        {"ja-JP", "ja", false},
+        {"qaa", "en", false},
+        {"qaa_QM", "en", false},
+        {"", "", false},
+        {"日本語", "", true},
+        {"1", "", true},
+        {"japanese", "", true},
+        {"j", "", true},
+        {"ja JP", "", true},
+        {"ja/JP", "", true},
     };
     for (const Case& c : cases) {
         const Result r = Read({{"BAX_LANGUAGE", c.value}});
@@ -114,8 +123,10 @@ TEST(Settings, TheLanguage) {
     const Result refused = Read({{"BAX_LANGUAGE", "1"}});
     ASSERT_EQ(refused.warnings.size(), 1u);
     std::string codes;
-    for (const bax::LanguageInfo& language : bax::Languages()) codes += (codes.empty() ? "" : ", ") + std::string(language.code);
-    EXPECT_EQ(refused.warnings[0], "bax: BAX_LANGUAGE=\"1\" is no language code (" + codes + "); using the system's");
+    for (const bax::LanguageInfo& language : bax::Languages())
+        codes += (codes.empty() ? "" : ", ") + std::string(language.code);
+    EXPECT_EQ(refused.warnings[0],
+              "bax: BAX_LANGUAGE=\"1\" is no language code (" + codes + "); using the system's");
 }
 
 TEST(Settings, EachBadValueIsReportedOnceAndTheRestStillCount) {
@@ -156,7 +167,12 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
         const char* warning;  // what the one warning says after "<file>:3: ", or null
     };
     const bax::Settings defaults;
-    const auto scale = [](int n) { return With([n](bax::Settings& s) { s.scale = n; s.scaleAsked = true; }); };
+    const auto scale = [](int n) {
+        return With([n](bax::Settings& s) {
+            s.scale = n;
+            s.scaleAsked = true;
+        });
+    };
     const Case cases[] = {
         // What a setting may look like.
         {"scale = 3", scale(3), nullptr},
@@ -201,7 +217,8 @@ TEST(SettingsFile, EachLineIsOneSettingOrOneWarning) {
          "no setting is called \"Show_Click\" (names are in lower case: show_click); ignoring the line"},
         {"trace = /tmp/t", defaults, "no setting is called \"trace\"; ignoring the line"},
         {"scale\x1b[2J = 3", defaults, "no setting is called \"scale\\x1B[2J\"; ignoring the line"},
-        {"a\"b\\c\x7f\x1f~ = 3", defaults, "no setting is called \"a\\x22b\\x5Cc\\x7F\\x1F~\"; ignoring the line"},
+        {"a\"b\\c\x7f\x1f~ = 3", defaults,
+         "no setting is called \"a\\x22b\\x5Cc\\x7F\\x1F~\"; ignoring the line"},
         {"bax_scale = 3", defaults,
          "no setting is called \"bax_scale\" (in the file it is scale); ignoring the line"},
     };
@@ -260,15 +277,31 @@ TEST(SettingsFile, TheEnvironmentWinsOverTheFile) {
     };
     const Case cases[] = {
         {"the file alone", "scale = 3\nhold = 1\n", {}, 3, true, {}},
-        {"the environment over the file", "scale = 3\nhold = 1\n",
-         {{"BAX_SCALE", "5"}, {"BAX_HOLD", "0"}}, 5, false, {}},
+        {"the environment over the file",
+         "scale = 3\nhold = 1\n",
+         {{"BAX_SCALE", "5"}, {"BAX_HOLD", "0"}},
+         5,
+         false,
+         {}},
         {"an empty variable leaves the file's value", "scale = 3\n", {{"BAX_SCALE", ""}}, 3, false, {}},
-        {"a bad variable leaves the file's value", "scale = 3\n", {{"BAX_SCALE", "x"}}, 3, false,
+        {"a bad variable leaves the file's value",
+         "scale = 3\n",
+         {{"BAX_SCALE", "x"}},
+         3,
+         false,
          {"bax: BAX_SCALE=\"x\" is not a whole number from 1 to 8; using 3"}},
-        {"a good variable over a bad line", "scale = 30\n", {{"BAX_SCALE", "4"}}, 4, false,
+        {"a good variable over a bad line",
+         "scale = 30\n",
+         {{"BAX_SCALE", "4"}},
+         4,
+         false,
          {"bax: " + kPath + ":1: \"scale = 30\" is not a whole number from 1 to 8; using 2"}},
         {"a variable without the file's setting", "", {{"BAX_HOLD", "1"}}, 2, true, {}},
-        {"a bad variable leaves the file's switch", "hold = 1\n", {{"BAX_HOLD", "yes"}}, 2, true,
+        {"a bad variable leaves the file's switch",
+         "hold = 1\n",
+         {{"BAX_HOLD", "yes"}},
+         2,
+         true,
          {"bax: BAX_HOLD=\"yes\" is neither 0 nor 1; using 1"}},
     };
     for (const Case& c : cases) {
@@ -360,7 +393,8 @@ TEST(SettingsFile, ReadFromDisk) {
         EXPECT_FALSE(bax::LoadSettingsFile((folder / "loop-a.conf").string(), said));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "bax: cannot read the settings file " + (folder / "loop-a.conf").string() + " (" +
-                               std::make_error_code(std::errc::too_many_symbolic_link_levels).message() + ")");
+                               std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                               ")");
     }
     EXPECT_EQ(warnings[0], "bax: the settings file " + (folder / "folder.conf").string() +
                                " is not a file; not reading it");

@@ -39,7 +39,11 @@ TEST(SetUpLock, TheCommandLineIsTheCombination) {
         {{"-123"}, {0, 1, 2, 3}, {1, 2, 3, 4}},
         {{"\t123"}, {0, 1, 2, 3}, {1, 2, 3, 4}},  // a tab is no blank
         {{"7 "}, {7, 0, 0, 0}, {8, 1, 1, 1}},     // a trailing blank stays
-        {{std::string("\xff\xfe\x00" "9", 4)}, {0, 0, 0, 9}, {1, 1, 1, 0}},  // not UTF-8, a NUL byte
+        {{std::string("\xff\xfe\x00"
+                      "9",
+                      4)},
+         {0, 0, 0, 9},
+         {1, 1, 1, 0}},  // not UTF-8, a NUL byte
         {{"\xc3\x28\xa0\xa1"}, {0, 0, 0, 0}, {1, 1, 1, 1}},
         {{std::string(100000, '3')}, {3, 3, 3, 3}, {4, 4, 4, 4}},
     };
@@ -92,13 +96,11 @@ TEST(SetUpLock, ARandomDigitIsTheDrawTimesTenInSinglePrecisionRoundedDown) {
         std::uint32_t state;  // the draw is state / 2^24
         float digit;
     } cases[] = {
-        {0, 0},
-        {1677721, 0},   // 0.99999964: just under 1
-        {1677722, 1},
-        {10066329, 5},  // 5.99999964 stays under 6 in single precision
-        {11744051, 7},  // 6.99999988 is 7 in single precision
-        {15099494, 9},  // 8.99999976 is 9 in single precision
-        {16777215, 9},  // the largest draw, 9.9999994, is never 10
+        {0, 0},        {1677721, 0},   // 0.99999964: just under 1
+        {1677722, 1},  {10066329, 5},  // 5.99999964 stays under 6 in single precision
+        {11744051, 7},                 // 6.99999988 is 7 in single precision
+        {15099494, 9},                 // 8.99999976 is 9 in single precision
+        {16777215, 9},                 // the largest draw, 9.9999994, is never 10
     };
     for (const Case& c : cases) {
         TestHost host;

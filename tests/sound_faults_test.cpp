@@ -20,7 +20,6 @@
 
 namespace {
 
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

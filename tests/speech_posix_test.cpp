@@ -49,7 +49,8 @@ TEST(SpeechOneLine, EveryBreakOneSpaceNoneAtTheEnds) {
         {"", ""},
         {"one", "one"},
         {"  \tone two \r\n", "one two"},
-        {"Autospawn failed: stating this as a reason: \n\nbad config\n", "Autospawn failed: stating this as a reason: bad config"},
+        {"Autospawn failed: stating this as a reason: \n\nbad config\n",
+         "Autospawn failed: stating this as a reason: bad config"},
         {"a\r\nb\tc  d", "a b c d"},
     };
     for (const auto& c : cases) EXPECT_EQ(bax::sys::OneLine(c.text), c.line) << c.text;
@@ -82,7 +83,8 @@ public:
     enum class Kind { HangingUp, Quiet, Holding };
 
     FakeServer(const TempFolder& folder, int answers, Kind kind = Kind::HangingUp)
-        : path_(folder / "speechd.sock"), answers_(kind == Kind::Holding ? 1 << 30 : answers),
+        : path_(folder / "speechd.sock"),
+          answers_(kind == Kind::Holding ? 1 << 30 : answers),
           holding_(kind == Kind::Holding) {
         const bool quiet = kind == Kind::Quiet;
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -139,7 +141,8 @@ private:
                     lines_.push_back(pending.substr(0, end));
                     done_.notify_all();
                     if (holding_ && lines_.size() == 2)
-                        held_out_ = !done_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
+                        held_out_ =
+                            !done_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
                 }
                 pending.erase(0, end + 2);
                 const char ok[] = "200 OK\r\n";
@@ -182,8 +185,9 @@ TEST(SpeechDispatcherServer, HangingUpOrQuietAtOnceIsNoVoiceAndWhy) {
         // Nothing is to be started in its place.
         Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
         std::string why;
-        EXPECT_EQ(OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, c.quiet ? 200ms : kPatience, "en", why),
-                  nullptr)
+        EXPECT_EQ(
+            OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, c.quiet ? 200ms : kPatience, "en", why),
+            nullptr)
             << c.what;
         EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
         ExpectOneLine(why);

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <sapi.h>
 
 #include <cstdio>
@@ -58,7 +60,9 @@ public:
 
     // The rest, never called.
     HRESULT STDMETHODCALLTYPE SetNotifySink(ISpNotifySink*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetNotifyWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetNotifyWindowMessage(HWND, UINT, WPARAM, LPARAM) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK*, WPARAM, LPARAM) override {
         return E_NOTIMPL;
     }

@@ -43,7 +43,7 @@ std::vector<std::string> Texts(const FakeFrontEnd& front) { return Texts(front.s
 std::vector<FakeFrontEnd::Said> PracticeGameSaid(const char* language = "en") {
     bax::UseLanguage(language);
     FakeFrontEnd front(Speaking());
-    const Key keys[] = {Key::kLeft, Key::kDown, Key::kRight, Key::kDown, Key::kRight,
+    const Key keys[] = {Key::kLeft, Key::kDown,  Key::kRight, Key::kDown, Key::kRight,
                         Key::kDown, Key::kRight, Key::kRight, Key::kDown};
     double at = 1.0;
     for (Key key : keys) front.KeyAt(at += 0.5, key);
@@ -54,17 +54,17 @@ std::vector<FakeFrontEnd::Said> PracticeGameSaid(const char* language = "en") {
 
 TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
     EXPECT_EQ(Texts(PracticeGameSaid()), (std::vector<std::string>{
-                                "Dials 2 3 4 5, dial 1 picked",
-                                "Dial 1, 2",  // left on dial 1 stays there, and says so
-                                "1",
-                                "Dial 2, 3",
-                                "2",
-                                "Dial 3, 4",
-                                "3",
-                                "Dial 4, 5",
-                                "Dial 4, 5",
-                                "Open",
-                            }));
+                                             "Dials 2 3 4 5, dial 1 picked",
+                                             "Dial 1, 2",  // left on dial 1 stays there, and says so
+                                             "1",
+                                             "Dial 2, 3",
+                                             "2",
+                                             "Dial 3, 4",
+                                             "3",
+                                             "Dial 4, 5",
+                                             "Dial 4, 5",
+                                             "Open",
+                                         }));
 }
 
 // In Japanese the same game says the same things at the same moments, in
@@ -77,8 +77,9 @@ TEST(SpokenDials, InJapaneseTheSameWordsAtTheSameMoments) {
         EXPECT_EQ(japanese[i].time, english[i].time) << english[i].text;
         EXPECT_EQ(japanese[i].text.empty(), english[i].text.empty()) << english[i].text;
     }
-    EXPECT_EQ(Texts(japanese), (std::vector<std::string>{"ダイヤル 2 3 4 5、ダイヤル1を選択", "ダイヤル1、2", "1", "ダイヤル2、3", "2",
-                                               "ダイヤル3、4", "3", "ダイヤル4、5", "ダイヤル4、5", "開きました"}));
+    EXPECT_EQ(Texts(japanese), (std::vector<std::string>{"ダイヤル 2 3 4 5、ダイヤル1を選択", "ダイヤル1、2",
+                                                         "1", "ダイヤル2、3", "2", "ダイヤル3、4", "3",
+                                                         "ダイヤル4、5", "ダイヤル4、5", "開きました"}));
 }
 
 TEST(SpokenDials, EachKeyCutsShortWhatIsStillSaidAndItsWordsFollowIt) {
@@ -163,7 +164,8 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     EXPECT_EQ(bax::Phrase(bax::kPhrases.dials, view), "Dials 9 0 7 1, dial 3 picked");
     EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "Dial 3, 7");
     EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
-    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial") << "what is no name stays out, an unclosed brace stays";
+    EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial")
+        << "what is no name stays out, an unclosed brace stays";
     // In Japanese, as a Japanese player hears the same view.
     bax::UseLanguage("ja");
     EXPECT_EQ(bax::Phrase(bax::kPhrases.dials, view), "ダイヤル 9 0 7 1、ダイヤル3を選択");
@@ -175,8 +177,8 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
 
 TEST(RunSummary, TheTurnsAndTheTimeFromTheFirstKeyWhenTheLockOpens) {
     FakeFrontEnd front(Speaking(false));
-    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight,
-                        Key::kRight, Key::kDown, Key::kRight, Key::kUp, Key::kDown, Key::kDown};
+    const Key keys[] = {Key::kDown, Key::kRight, Key::kDown, Key::kLeft, Key::kRight, Key::kRight,
+                        Key::kDown, Key::kRight, Key::kUp,   Key::kDown, Key::kDown};
     double at = 2.0;
     for (Key key : keys) front.KeyAt(at += 0.25, key);
     EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
@@ -190,7 +192,8 @@ TEST(RunSummary, EachClickIsToldAsItBegins) {
     FakeFrontEnd front(settings);
     EXPECT_THROW(RunProgram({}), OutOfKeys);
     EXPECT_EQ(front.clicks.size(), 8u);
-    for (std::size_t i = 1; i < front.clicks.size(); ++i) EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
+    for (std::size_t i = 1; i < front.clicks.size(); ++i)
+        EXPECT_GT(front.clicks[i] - front.clicks[i - 1], 0.1);
 }
 
 }  // namespace

@@ -54,35 +54,73 @@ TEST(PicturesFolder, FirstExistingOfTheDesktopsChoices) {
     };
     const Case cases[] = {
         {"the variable", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}}, nullptr, nullptr, h + "/shots"},
-        {"the variable before the file", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}},
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, h + "/shots"},
-        {"a variable naming no folder", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/none"}}, nullptr,
-         nullptr, h + "/Pictures"},
-        {"a relative variable", {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "shots"}}, nullptr, nullptr,
+        {"the variable before the file",
+         {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/shots"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr,
+         h + "/shots"},
+        {"a variable naming no folder",
+         {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "@H/none"}},
+         nullptr,
+         nullptr,
          h + "/Pictures"},
-        {"the desktop's file", {{"HOME", "@H"}},
+        {"a relative variable",
+         {{"HOME", "@H"}, {"XDG_PICTURES_DIR", "shots"}},
+         nullptr,
+         nullptr,
+         h + "/Pictures"},
+        {"the desktop's file",
+         {{"HOME", "@H"}},
          "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         nullptr, h + "/Bilder"},
-        {"an absolute path in the file", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"@H/shots\"\n", nullptr,
+         nullptr,
+         h + "/Bilder"},
+        {"an absolute path in the file",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"@H/shots\"\n",
+         nullptr,
          h + "/shots"},
-        {"a blank and an escape in the file", {{"HOME", "@H"}},
-         "  XDG_PICTURES_DIR=\"$HOME/My\\ Pictures\"\n", nullptr, h + "/My Pictures"},
-        {"the last line of the file", {{"HOME", "@H"}},
-         "XDG_PICTURES_DIR=\"$HOME/shots\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, h + "/Bilder"},
-        {"the file in XDG_CONFIG_HOME", {{"HOME", "@H"}, {"XDG_CONFIG_HOME", "@H/config"}},
-         "XDG_PICTURES_DIR=\"$HOME/shots\"\n", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", h + "/Bilder"},
-        {"a file naming no folder", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME/none\"\n", nullptr,
+        {"a blank and an escape in the file",
+         {{"HOME", "@H"}},
+         "  XDG_PICTURES_DIR=\"$HOME/My\\ Pictures\"\n",
+         nullptr,
+         h + "/My Pictures"},
+        {"the last line of the file",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/shots\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr,
+         h + "/Bilder"},
+        {"the file in XDG_CONFIG_HOME",
+         {{"HOME", "@H"}, {"XDG_CONFIG_HOME", "@H/config"}},
+         "XDG_PICTURES_DIR=\"$HOME/shots\"\n",
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         h + "/Bilder"},
+        {"a file naming no folder",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/none\"\n",
+         nullptr,
          h + "/Pictures"},
-        {"a file with a relative path", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"Bilder\"\n", nullptr,
+        {"a file with a relative path",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"Bilder\"\n",
+         nullptr,
          h + "/Pictures"},
-        {"a tab before the name", {{"HOME", "@H"}}, "\tXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr,
+        {"a tab before the name",
+         {{"HOME", "@H"}},
+         "\tXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr,
          h + "/Bilder"},
         {"the home itself", {{"HOME", "@H"}}, "XDG_PICTURES_DIR=\"$HOME\"\n", nullptr, h},
-        {"a last line left open after a backslash", {{"HOME", "@H"}},
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\", nullptr, h + "/Bilder"},
-        {"a last line whose closing quote is escaped", {{"HOME", "@H"}},
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\\"\n", nullptr, h + "/Bilder"},
+        {"a last line left open after a backslash",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\",
+         nullptr,
+         h + "/Bilder"},
+        {"a last line whose closing quote is escaped",
+         {{"HOME", "@H"}},
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_PICTURES_DIR=\"$HOME/shots\\\"\n",
+         nullptr,
+         h + "/Bilder"},
         {"~/Pictures", {{"HOME", "@H"}}, nullptr, nullptr, h + "/Pictures"},
         {"no home", {}, nullptr, nullptr, "."},
         {"a home without Pictures", {{"HOME", "@H/shots"}}, nullptr, nullptr, "."},
@@ -117,11 +155,14 @@ TEST(SettingsFolder, InTheConfigHome) {
     };
     const Case cases[] = {
         {"~/.config", {{"HOME", "/home/player"}}, "/home/player/.config/bax"},
-        {"XDG_CONFIG_HOME", {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "/srv/config"}},
+        {"XDG_CONFIG_HOME",
+         {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "/srv/config"}},
          "/srv/config/bax"},
-        {"a relative XDG_CONFIG_HOME", {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "config"}},
+        {"a relative XDG_CONFIG_HOME",
+         {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", "config"}},
          "/home/player/.config/bax"},
-        {"an empty XDG_CONFIG_HOME", {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", ""}},
+        {"an empty XDG_CONFIG_HOME",
+         {{"HOME", "/home/player"}, {"XDG_CONFIG_HOME", ""}},
          "/home/player/.config/bax"},
         {"XDG_CONFIG_HOME without a home", {{"XDG_CONFIG_HOME", "/srv/config"}}, "/srv/config/bax"},
         {"no home", {}, ""},
@@ -149,7 +190,9 @@ TEST(UserLanguages, AsGettextReadsThem) {
     const Case cases[] = {
         {"LANG", {{"LANG", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
         {"LC_MESSAGES over LANG", {{"LANG", "en_GB.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
-        {"LC_ALL over both", {{"LANG", "de_DE"}, {"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "ja_JP.eucJP"}}, {"ja_JP.eucJP"}},
+        {"LC_ALL over both",
+         {{"LANG", "de_DE"}, {"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "ja_JP.eucJP"}},
+         {"ja_JP.eucJP"}},
         {"an empty LC_ALL is none", {{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
         {"LANGUAGE first", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "ja:fr"}}, {"ja", "fr", "de_DE.UTF-8"}},
         {"LANGUAGE's empty parts", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", ":ja::"}}, {"ja", "de_DE.UTF-8"}},
@@ -279,14 +322,10 @@ TEST(VideoDrivers, WaylandOnlyWhereItCanBeReached) {
         const char* wayland;
         const char* drivers;
     } cases[] = {
-        {"/run/user/1000", nullptr, nullptr},
-        {"/run/user/1000", "wayland-0", nullptr},
-        {nullptr, "/run/wayland-1", nullptr},
-        {"", "/tmp/w", nullptr},
-        {nullptr, nullptr, "x11,kmsdrm,offscreen"},
-        {"", nullptr, "x11,kmsdrm,offscreen"},
-        {nullptr, "wayland-0", "x11,kmsdrm,offscreen"},
-        {nullptr, "", "x11,kmsdrm,offscreen"},
+        {"/run/user/1000", nullptr, nullptr},           {"/run/user/1000", "wayland-0", nullptr},
+        {nullptr, "/run/wayland-1", nullptr},           {"", "/tmp/w", nullptr},
+        {nullptr, nullptr, "x11,kmsdrm,offscreen"},     {"", nullptr, "x11,kmsdrm,offscreen"},
+        {nullptr, "wayland-0", "x11,kmsdrm,offscreen"}, {nullptr, "", "x11,kmsdrm,offscreen"},
     };
     for (const auto& c : cases) {
         const Environment environment{{"XDG_RUNTIME_DIR", c.runtime}, {"WAYLAND_DISPLAY", c.wayland}};
@@ -309,7 +348,8 @@ public:
             const std::string path = std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number_);
             std::memcpy(address.sun_path, path.data(), path.size());
             const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
-            if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(socket_, 4) == 0)
+            if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                listen(socket_, 4) == 0)
                 return;
             close(socket_);
             socket_ = -1;
@@ -427,12 +467,11 @@ TEST(Screenshot, AFullDiskLeavesNoHalfWrittenPicture) {
     rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bax::Screenshot shot = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
+    const std::string line = bax::SaveScreenshot(pc98::TheScreen(), folder.path().string());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_FALSE(shot.saved);
-    EXPECT_EQ(shot.line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
-                             std::strerror(EFBIG) + ")");
+    EXPECT_EQ(line, "bax: cannot save a screenshot in " + folder.path().string() + " (" +
+                        std::strerror(EFBIG) + ")");
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -457,7 +496,9 @@ std::string Convert(const char* from, const char* to, std::string_view text) {
 // UTF-8 locale's transliteration; C.UTF-8 is always there.
 class Utf8Locale {
 public:
-    Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr; }
+    Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) {
+        ok = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    }
     ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
     bool ok = false;
 
@@ -472,7 +513,7 @@ TEST(Text, FullWidthFormsAreTheJisCharactersOfTheSameName) {
     // hyphen, the curly quotes, the yen sign and the overline (its 0x5C and
     // 0x7E), and the sound marks standing alone.
     const std::map<int, std::string> own = {
-        {' ', "\x81\x40"}, {'-', "\x81\x7c"}, {'"', "\x81\x68"}, {'\'', "\x81\x66"},
+        {' ', "\x81\x40"},  {'-', "\x81\x7c"}, {'"', "\x81\x68"},  {'\'', "\x81\x66"},
         {'\\', "\x81\x8f"}, {'~', "\x81\x50"}, {0xDE, "\x81\x4a"}, {0xDF, "\x81\x4b"},
     };
     for (int code = 0; code <= 0xFF; ++code) {
@@ -483,11 +524,13 @@ TEST(Text, FullWidthFormsAreTheJisCharactersOfTheSameName) {
         } else if (code >= 0x21 && code <= 0x7E) {
             // ASCII's full-width forms stand in Unicode in ASCII's order from U+FF01.
             const char16_t wide = static_cast<char16_t>(0xFF01 + code - 0x21);
-            expected = Convert("UTF-16LE", "SHIFT_JIS", std::string_view(reinterpret_cast<const char*>(&wide), 2));
+            expected =
+                Convert("UTF-16LE", "SHIFT_JIS", std::string_view(reinterpret_cast<const char*>(&wide), 2));
         } else if (code >= 0xA1 && code <= 0xDF) {
             // JIS's full-width katakana of the same name, as the converter to
             // ISO-2022-JP, which has no half-width ones, spells them.
-            expected = Convert("ISO-2022-JP", "SHIFT_JIS", Convert("SHIFT_JIS", "ISO-2022-JP//TRANSLIT", {&byte, 1}));
+            expected = Convert("ISO-2022-JP", "SHIFT_JIS",
+                               Convert("SHIFT_JIS", "ISO-2022-JP//TRANSLIT", {&byte, 1}));
         }
         ASSERT_FALSE(expected.empty()) << std::hex << code;
         // The byte alone, the text's last: nothing after it may be read.

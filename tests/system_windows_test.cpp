@@ -2,8 +2,8 @@
 // The host's system on Windows: the command line in the machine's bytes, the
 // folders Windows names, error reports, and the console's events.
 
-#include "host/system/system.h"
 #include "host/desktop/settings_file.h"
+#include "host/system/system.h"
 #include "host/system/system_windows.h"
 #include "support/temp_folder.h"
 

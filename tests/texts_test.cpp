@@ -41,11 +41,11 @@ TEST_F(Texts, TheFirstLanguageWantedThatTheCatalogueHas) {
         {{"ja"}, "ja"},
         {{"JA_jp"}, "ja"},
         {{"ja_JP@modifier"}, "ja"},
-        {{"qaa_QM.UTF-8", "ja"}, "ja"},      // passed over: a language of local use, none of the catalogue's
+        {{"qaa_QM.UTF-8", "ja"}, "ja"},  // passed over: a language of local use, none of the catalogue's
         {{"en_US.UTF-8", "ja_JP.UTF-8"}, "en"},  // English is a language of the catalogue too
-        {{"jv"}, "en"},                      // Javanese is not Japanese
+        {{"jv"}, "en"},                          // Javanese is not Japanese
         {{"jav_ID"}, "en"},
-        {{"qaa", "qab"}, "en"},              // none it has: English, without a word
+        {{"qaa", "qab"}, "en"},  // none it has: English, without a word
         {{""}, "en"},
         {{}, "en"},
     };
@@ -84,11 +84,11 @@ TEST_F(Texts, FillPutsEachBlanksValueIn) {
     };
     const Case cases[] = {
         {"Dial {dial}, {digit}", "Dial 3, 7"},
-        {"{digit}{digit}", "77"},                 // a blank may stand twice
-        {"{unknown} {dial}", " 3"},               // a name with no value is left out
-        {"{dial", "{dial"},                       // an unclosed brace stays
+        {"{digit}{digit}", "77"},    // a blank may stand twice
+        {"{unknown} {dial}", " 3"},  // a name with no value is left out
+        {"{dial", "{dial"},          // an unclosed brace stays
         {"a } alone", "a } alone"},
-        {"{{dial}} {{", "{dial} {"},              // doubled braces are braces
+        {"{{dial}} {{", "{dial} {"},                  // doubled braces are braces
         {"ダイヤル{dial}、{digit}", "ダイヤル3、7"},  // UTF-8 goes through whole
         {"", ""},
     };

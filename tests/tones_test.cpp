@@ -60,38 +60,42 @@ TEST_F(Tones, TheClickIsTwoShortLowNotesQueuedInTheBackground) {
     const Parts click = {{69, 13}, {0, 4}, {69, 13}, {0, 4}};
     EXPECT_EQ(HeardToTheEnd(), click);
     // About 56.6 ms of sound: 34 ticks of 1/600.5 s.
-    const auto toneSamples = std::count_if(host.sound.begin(), host.sound.end(), [](std::int16_t s) { return s != 0; });
+    const auto toneSamples =
+        std::count_if(host.sound.begin(), host.sound.end(), [](std::int16_t s) { return s != 0; });
     EXPECT_NEAR(toneSamples, 2 * 1039, 2);
 }
 
 TEST_F(Tones, LengthTempoDotsAndArticulationGiveTheUnitsAndTicks) {
     // units = 96000 * (2^(d+1) - 1) / (tempo * length * 2^d); ticks = units * 3 / 2.
-    struct Case { const char* tones; Parts parts; } cases[] = {
-        {"c", {{1046, 262}, {0, 37}}},            // 200 units: 175 + 25
-        {"l64c", {{1046, 15}, {0, 1}}},           // 12: 10 + 1 (the eighth is cut)
-        {"c4.", {{1046, 393}, {0, 55}}},          // 300: 262 + 37
-        {"c4..", {{1046, 459}, {0, 64}}},         // 350: 306 + 43
-        {"l8c.", {{1046, 196}, {0, 27}}},         // dots on the default length: 150
-        {"l3c", {{1046, 348}, {0, 49}}},          // 266: 232 + 33
-        {"t150l16c.", {{1046, 78}, {0, 10}}},     // 60: 52 + 7
-        {"t32c1", {{1046, 3937}, {0, 562}}},      // 3000: 2625 + 375
-        {"l1c", {{1046, 1050}, {0, 150}}},        // 800: 700 + 100
-        {"c64", {{1046, 15}, {0, 1}}},            // a note's own length, 1 to 64
-        {"t53c1.", {{1046, 3564}, {0, 508}}},     // 96000 * 3 / 106 = 2716.98: 2716
+    struct Case {
+        const char* tones;
+        Parts parts;
+    } cases[] = {
+        {"c", {{1046, 262}, {0, 37}}},         // 200 units: 175 + 25
+        {"l64c", {{1046, 15}, {0, 1}}},        // 12: 10 + 1 (the eighth is cut)
+        {"c4.", {{1046, 393}, {0, 55}}},       // 300: 262 + 37
+        {"c4..", {{1046, 459}, {0, 64}}},      // 350: 306 + 43
+        {"l8c.", {{1046, 196}, {0, 27}}},      // dots on the default length: 150
+        {"l3c", {{1046, 348}, {0, 49}}},       // 266: 232 + 33
+        {"t150l16c.", {{1046, 78}, {0, 10}}},  // 60: 52 + 7
+        {"t32c1", {{1046, 3937}, {0, 562}}},   // 3000: 2625 + 375
+        {"l1c", {{1046, 1050}, {0, 150}}},     // 800: 700 + 100
+        {"c64", {{1046, 15}, {0, 1}}},         // a note's own length, 1 to 64
+        {"t53c1.", {{1046, 3564}, {0, 508}}},  // 96000 * 3 / 106 = 2716.98: 2716
         {"r1", {{0, 1200}}},
         {"r64", {{0, 18}}},
-        {"t255l64msc", {{1046, 4}, {0, 1}}},      // 5: 3 + 1
-        {"msc", {{1046, 225}, {0, 75}}},          // 200: 150 + 50
-        {"mlc8", {{1046, 150}}},                  // legato leaves no silence
+        {"t255l64msc", {{1046, 4}, {0, 1}}},  // 5: 3 + 1
+        {"msc", {{1046, 225}, {0, 75}}},      // 200: 150 + 50
+        {"mlc8", {{1046, 150}}},              // legato leaves no silence
         {"ml c8 mn c8", {{1046, 150}, {1046, 130}, {0, 18}}},
-        {"r", {{0, 300}}},                        // a rest is all silence
+        {"r", {{0, 300}}},  // a rest is all silence
         {"r8", {{0, 150}}},
         {"r4.", {{0, 450}}},
-        {"l8n0", {{0, 150}}},                     // note 0 rests for the default length
+        {"l8n0", {{0, 150}}},  // note 0 rests for the default length
         {"c8d16", {{1046, 130}, {0, 18}, {1174, 64}, {0, 9}}},
-        {" M S\tL 6 4 N 2 ", {{69, 13}, {0, 4}}}, // blanks and capitals mean nothing
+        {" M S\tL 6 4 N 2 ", {{69, 13}, {0, 4}}},  // blanks and capitals mean nothing
         {"", {}},
-        {"t200l8o5", {}},                         // settings alone play nothing
+        {"t200l8o5", {}},  // settings alone play nothing
     };
     for (const Case& c : cases) {
         pc98::ResetTones();
@@ -100,16 +104,20 @@ TEST_F(Tones, LengthTempoDotsAndArticulationGiveTheUnitsAndTicks) {
 }
 
 TEST_F(Tones, OctavesNoteNumbersAndAccidentalsGiveTheTopOctaveShiftedDown) {
-    struct Case { const char* tones; std::vector<int> frequencies; } cases[] = {
+    struct Case {
+        const char* tones;
+        std::vector<int> frequencies;
+    } cases[] = {
         {"c d e f g a b", {1046, 1174, 1318, 1396, 1568, 1760, 1975}},
-        {"o7 c c# d d# e f f# g g# a a# b", {8372, 8870, 9397, 9956, 10548, 11175, 11840, 12544, 13290, 14080, 14917, 15804}},
+        {"o7 c c# d d# e f f# g g# a a# b",
+         {8372, 8870, 9397, 9956, 10548, 11175, 11840, 12544, 13290, 14080, 14917, 15804}},
         {"o0c o1c o2c o3c o4c o5c o6c o7c", {65, 130, 261, 523, 1046, 2093, 4186, 8372}},
         {"o3c# o3c+ o3d-", {554, 554, 554}},
         {"o2e+ o2f- o2e", {349, 329, 329}},
-        {"o5c- o5b+ o5c", {1975, 4186, 2093}},    // out of the octave, into the next
+        {"o5c- o5b+ o5c", {1975, 4186, 2093}},  // out of the octave, into the next
         {"o4<c >c >c", {523, 1046, 2093}},
         {"n1 n2 n13 n58 n96", {65, 69, 130, 1760, 15804}},
-        {"n96 c", {15804, 1046}},                 // a note number leaves the octave alone
+        {"n96 c", {15804, 1046}},  // a note number leaves the octave alone
         {"o007 c", {8372}},
     };
     for (const Case& c : cases) {
@@ -193,11 +201,39 @@ TEST_F(Tones, AFullQueueWaitsForRoomAndLosesNothing) {
 
 TEST_F(Tones, MalformedStringsEndTheRunAndQueueNothing) {
     const std::string malformed[] = {
-        "x", "h", "1", ".", "c#-", "l4.", "n2.",
-        "o8", "o", "o-1", "<<<<<<", "o7>", "o0<",
-        "l0", "l65", "l", "l:", "t31", "t256", "t", "n97", "n",
-        "c0", "c65", "r0", "r65", "o0c-", "o7b#", "o7b+",
-        "m", "mx", "mb.", "l99999999999999999999",
+        "x",
+        "h",
+        "1",
+        ".",
+        "c#-",
+        "l4.",
+        "n2.",
+        "o8",
+        "o",
+        "o-1",
+        "<<<<<<",
+        "o7>",
+        "o0<",
+        "l0",
+        "l65",
+        "l",
+        "l:",
+        "t31",
+        "t256",
+        "t",
+        "n97",
+        "n",
+        "c0",
+        "c65",
+        "r0",
+        "r65",
+        "o0c-",
+        "o7b#",
+        "o7b+",
+        "m",
+        "mx",
+        "mb.",
+        "l99999999999999999999",
         std::string("c\0c", 3),  // a zero byte is a character like any other, and no command
     };
     for (const std::string& bad : malformed) {
@@ -279,7 +315,10 @@ TEST(Beeper, FillsWithZerosWhenNothingIsQueued) {
 }
 
 TEST(Beeper, KeepsExactTimeOverManyPartsWithoutDrift) {
-    struct Case { int parts; int ticks; } cases[] = {
+    struct Case {
+        int parts;
+        int ticks;
+    } cases[] = {
         {1, 13}, {1, 4}, {30, 1}, {38, 13}, {38, 3},
     };
     for (const Case& c : cases) {
@@ -327,10 +366,20 @@ TEST(Beeper, SkipDrainsTheQueueInTime) {
     const Parts click = {{69, 13}, {0, 4}, {69, 13}, {0, 4}};
     for (const TonePart& part : click) beeper.Queue(part);
     // Parts end at 13, 17, 30 and 34 ticks from the start.
-    struct Step { long to; int waiting; } steps[] = {
-        {0, 4}, {1000, 4}, {SamplesFor(13) - 1, 4}, {SamplesFor(13), 3},
-        {SamplesFor(17), 2}, {SamplesFor(30) - 1, 2}, {SamplesFor(30), 1},
-        {SamplesFor(34) - 1, 1}, {SamplesFor(34), 0}, {SamplesFor(34) + 9000, 0},
+    struct Step {
+        long to;
+        int waiting;
+    } steps[] = {
+        {0, 4},
+        {1000, 4},
+        {SamplesFor(13) - 1, 4},
+        {SamplesFor(13), 3},
+        {SamplesFor(17), 2},
+        {SamplesFor(30) - 1, 2},
+        {SamplesFor(30), 1},
+        {SamplesFor(34) - 1, 1},
+        {SamplesFor(34), 0},
+        {SamplesFor(34) + 9000, 0},
     };
     long at = 0;
     for (const Step& step : steps) {
@@ -360,8 +409,8 @@ TEST(Beeper, SaysHowLongItsTonesStillSound) {
     struct Case {
         const char* what;
         Parts parts;
-        long skipped;       // samples already played
-        long toneSamples;   // until the last tone's end, from the queue's start
+        long skipped;      // samples already played
+        long toneSamples;  // until the last tone's end, from the queue's start
     };
     const Case cases[] = {
         {"nothing queued", {}, 0, 0},
@@ -370,8 +419,7 @@ TEST(Beeper, SaysHowLongItsTonesStillSound) {
         {"the click: up to its second tone", {{69, 13}, {0, 4}, {69, 13}, {0, 4}}, 0, SamplesFor(30)},
         {"partly played", {{69, 13}, {0, 4}, {69, 13}, {0, 4}}, 1000, SamplesFor(30)},
         {"a rest alone is no tone", {{0, 40}}, 0, 0},
-        {"in the silence before the last tone", {{440, 2}, {0, 10}, {440, 2}}, SamplesFor(5),
-         SamplesFor(14)},
+        {"in the silence before the last tone", {{440, 2}, {0, 10}, {440, 2}}, SamplesFor(5), SamplesFor(14)},
         {"in the last silence", {{69, 13}, {0, 4}}, SamplesFor(13) + 10, 0},
     };
     for (const Case& c : cases) {

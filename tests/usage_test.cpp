@@ -51,8 +51,9 @@ TEST(HostOptions, TheHelpSaysTheKeysTheCommandLineTheSettingsAndTheFile) {
     const std::string help = bax::UsageText(kLinux, "/home/p/.config/bax/bax.conf");
     EXPECT_TRUE(help.starts_with("Usage: bax [COMBINATION]\n")) << help;
     // The keys as a table, each at the start of its line.
-    for (const char* word : {"--version", "\n  Left, Right  ", "\n  Up, Down  ", "\n  Alt+Enter  ",
-                             "\n  F12  ", "bax 1234", "BAX_", "\nSettings file: /home/p/.config/bax/bax.conf\n"}) {
+    for (const char* word :
+         {"--version", "\n  Left, Right  ", "\n  Up, Down  ", "\n  Alt+Enter  ", "\n  F12  ", "bax 1234",
+          "BAX_", "\nSettings file: /home/p/.config/bax/bax.conf\n"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     for (std::size_t start = 0; start < help.size();) {
@@ -76,8 +77,8 @@ std::vector<std::string> LinesAfter(const std::string& help, const std::string& 
 }
 
 bax::Settings ReadAsTheFile(const std::string& text, std::vector<std::string>& warnings) {
-    return bax::ReadSettings([](const char*) -> const char* { return nullptr; }, bax::SettingsFile{"help", text},
-                             warnings);
+    return bax::ReadSettings([](const char*) -> const char* { return nullptr; },
+                             bax::SettingsFile{"help", text}, warnings);
 }
 
 // The help's lines of settings, made from the table of settings, read back
@@ -115,7 +116,8 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
         const std::size_t between = range.find_first_of("-/");
         ASSERT_NE(between, std::string::npos);
         const int low = std::stoi(range.substr(0, between)), high = std::stoi(range.substr(between + 1));
-        for (const auto& [value, taken] : {std::pair{low, true}, {high, true}, {low - 1, false}, {high + 1, false}}) {
+        for (const auto& [value, taken] :
+             {std::pair{low, true}, {high, true}, {low - 1, false}, {high + 1, false}}) {
             std::vector<std::string> warnings;
             ReadAsTheFile(name + " = " + std::to_string(value) + "\n", warnings);
             EXPECT_EQ(warnings.empty(), taken) << value;

@@ -56,7 +56,7 @@ TEST(WindowFit, AScaleTooLargeForTheDesktopIsMadeSmallerWithAWordWhenAskedFor) {
          "bax: scale 8 needs a window of 5120 x 3200, larger than the desktop's 1920 x 1040; "
          "using scale 2, the largest that fits"},
         {1, true, 600, 300, 1, ""},
-        {1, true, 1920, 1080, 1, ""},  // the smallest, though a larger one would fit
+        {1, true, 1920, 1080, 1, ""},   // the smallest, though a larger one would fit
         {0, false, 1920, 1080, 1, ""},  // never less than the smallest
     };
     for (const Case& c : cases) {

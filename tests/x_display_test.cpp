@@ -22,14 +22,16 @@ TEST(XDisplayFailure, OnlyAFailureThatMayPassIsTriedAgain) {
         {"nothing listens", XServer::kNone, "", false, "no X server is at :7"},
         // The server hung up before the connection was set up, as one does
         // when it resets as its last client leaves.
-        {"hung up", XServer::kListening, "", true, "the X server at :7 closed the connection before it was set up"},
+        {"hung up", XServer::kListening, "", true,
+         "the X server at :7 closed the connection before it was set up"},
         {"elsewhere", XServer::kUnknown, "", true,
          "the X server at :7 could not be reached, or closed the connection before it was set up"},
         // The server's own refusal, as libxcb writes it out.
         {"full", XServer::kListening, "Maximum number of clients reached", true,
          "Maximum number of clients reached"},
-        {"no authorisation", XServer::kListening, "Authorization required, but no authorization protocol specified",
-         false, "Authorization required, but no authorization protocol specified"},
+        {"no authorisation", XServer::kListening,
+         "Authorization required, but no authorization protocol specified", false,
+         "Authorization required, but no authorization protocol specified"},
         {"refused elsewhere", XServer::kUnknown, "Invalid MIT-MAGIC-COOKIE-1 key", false,
          "Invalid MIT-MAGIC-COOKIE-1 key"},
     };

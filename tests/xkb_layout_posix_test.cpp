@@ -4,8 +4,8 @@
 // send them: nameless layouts, keycodes from 9.
 #include <gtest/gtest.h>
 
-#include <xkbcommon/xkbcommon.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <memory>
 #include <string>
@@ -17,7 +17,9 @@ std::string Keymap(const std::string& symbols) {
            "xkb_keycodes { minimum = 8; maximum = 10; <K1> = 9; };\n"
            "xkb_types { type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; }; };\n"
            "xkb_compatibility { };\n"
-           "xkb_symbols { key <K1> { " + symbols + " }; };\n"
+           "xkb_symbols { key <K1> { " +
+           symbols +
+           " }; };\n"
            "};\n";
 }
 
@@ -35,7 +37,8 @@ TEST(XkbLayoutGuard, EveryLayoutIndexFindsAKeyOfTheKeymap) {
         // SDL's "no layout yet", as a keyboard enters the window holding a
         // key: libxkbcommon 1.5 read past the key's one layout.
         {"one layout, no layout yet", "[ Right ]", XKB_LAYOUT_INVALID, XKB_KEY_Right},
-        {"two layouts, the second", "symbols[Group1] = [ Right ], symbols[Group2] = [ Left ]", 1, XKB_KEY_Left},
+        {"two layouts, the second", "symbols[Group1] = [ Right ], symbols[Group2] = [ Left ]", 1,
+         XKB_KEY_Left},
         {"two layouts, no layout yet", "symbols[Group1] = [ Right ], symbols[Group2] = [ Left ]",
          XKB_LAYOUT_INVALID, XKB_KEY_Right},
         {"two layouts, an index read as the most negative",

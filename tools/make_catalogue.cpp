@@ -254,7 +254,8 @@ Language Check(const Catalogue& po, const std::map<Key, const Entry*>& wanted) {
         const Key key{entry.context, entry.id};
         const auto found = wanted.find(key);
         if (found == wanted.end()) {
-            Fail(where, Shown(entry) + " is no longer in the template: bring the file up to date with msgmerge");
+            Fail(where,
+                 Shown(entry) + " is no longer in the template: bring the file up to date with msgmerge");
             continue;
         }
         if (!seen.insert(key).second) Fail(where, Shown(entry) + " is there twice");
@@ -263,7 +264,8 @@ Language Check(const Catalogue& po, const std::map<Key, const Entry*>& wanted) {
             Fail(where, Shown(entry) + " has no translation");
             continue;
         }
-        if (entry.fuzzy) Fail(where, Shown(entry) + " is marked fuzzy: check its translation and take the mark away");
+        if (entry.fuzzy)
+            Fail(where, Shown(entry) + " is marked fuzzy: check its translation and take the mark away");
         if (Blanks(entry.id) != Blanks(entry.text))
             Fail(where, Shown(entry) + ": the translation's {names} are not the text's");
         if (entry.context == kNameContext && entry.id == kNameId) language.name = entry.text;
@@ -301,8 +303,8 @@ void Write(std::ostream& out, const std::vector<Language>& languages) {
         if (language.entries.empty())
             out << "    {nullptr, 0},\n";
         else
-            out << "    {k_" << language.code << ", sizeof k_" << language.code << " / sizeof k_" << language.code
-                << "[0]},\n";
+            out << "    {k_" << language.code << ", sizeof k_" << language.code << " / sizeof k_"
+                << language.code << "[0]},\n";
     }
     out << "};\n\n"
            "const std::size_t kLanguageCount = "
@@ -410,7 +412,8 @@ int main(int argc, char* argv[]) {
     if (!Read(argv[1], pot)) return 1;
     std::map<Key, const Entry*> wanted;
     for (const Entry& entry : pot.entries) wanted[{entry.context, entry.id}] = &entry;
-    if (!wanted.count({kNameContext, kNameId})) Fail(pot.path, "has no text \"English\" for a language's name");
+    if (!wanted.count({kNameContext, kNameId}))
+        Fail(pot.path, "has no text \"English\" for a language's name");
 
     std::vector<Language> languages{{"en", "English", {}}};
     for (int i = 3; i < argc; ++i) {
@@ -419,7 +422,8 @@ int main(int argc, char* argv[]) {
         languages.push_back(Check(po, wanted));
     }
     if (failures > 0) {
-        std::fprintf(stderr, "make_catalogue: %d fault%s in the catalogue\n", failures, failures == 1 ? "" : "s");
+        std::fprintf(stderr, "make_catalogue: %d fault%s in the catalogue\n", failures,
+                     failures == 1 ? "" : "s");
         return 1;
     }
     std::ostringstream text;

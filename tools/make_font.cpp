@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
             if (codePoint == 0 || IsPrivateUse(codePoint)) continue;
             const auto it = font.find(codePoint);
             if (it == font.end()) {
-                std::fprintf(stderr, "make_font: no glyph for U+%04X (code %02X%02X)\n", codePoint,
-                             lead, trail);
+                std::fprintf(stderr, "make_font: no glyph for U+%04X (code %02X%02X)\n", codePoint, lead,
+                             trail);
                 ++missing;
                 continue;
             }

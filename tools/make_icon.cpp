@@ -126,7 +126,8 @@ std::vector<std::uint32_t> Icon(const Picture& picture, int size) {
             const double light = AverageLight(picture, (x - margin) / scale, (y - top) / scale,
                                               (x + 1 - margin) / scale, (y + 1 - top) / scale);
             const std::uint32_t grey = Encoded(light);
-            const auto alpha = static_cast<std::uint32_t>(std::lround(Coverage(x, y, size, size / 8.0) * 255));
+            const auto alpha =
+                static_cast<std::uint32_t>(std::lround(Coverage(x, y, size, size / 8.0) * 255));
             pixels[static_cast<std::size_t>(y) * size + x] = alpha << 24 | grey << 16 | grey << 8 | grey;
         }
     }
@@ -237,9 +238,10 @@ int main(int argc, char* argv[]) {
     const bool ico = argc >= 4 && std::string(argv[1]) == "--ico";
     if (argc < 3 || (std::string(argv[1]) == "--table" && !table) ||
         (std::string(argv[1]) == "--ico" && !ico)) {
-        std::fprintf(stderr, "usage: make_icon <folder> <size>...\n"
-                             "       make_icon --table <file> <size>\n"
-                             "       make_icon --ico <file> <size>...\n");
+        std::fprintf(stderr,
+                     "usage: make_icon <folder> <size>...\n"
+                     "       make_icon --table <file> <size>\n"
+                     "       make_icon --ico <file> <size>...\n");
         return 2;
     }
     ToolHost host;

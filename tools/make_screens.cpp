@@ -16,8 +16,8 @@
 #include "host/desktop/png_image.h"
 #include "pc98/clock.h"
 #include "pc98/host.h"
-#include "pc98/machine.h"
 #include "pc98/keyboard.h"
+#include "pc98/machine.h"
 #include "pc98/screen.h"
 #include "pc98/tones.h"
 
@@ -101,9 +101,8 @@ private:
     double now_ = 0;
     int waits_ = 0;
     int keysGiven_ = 0;
-    std::deque<std::string> keys_{pc98::kKeyDown, pc98::kKeyRight, pc98::kKeyDown,
-                                  pc98::kKeyRight, pc98::kKeyDown, pc98::kKeyRight,
-                                  pc98::kKeyDown};
+    std::deque<std::string> keys_{pc98::kKeyDown, pc98::kKeyRight, pc98::kKeyDown, pc98::kKeyRight,
+                                  pc98::kKeyDown, pc98::kKeyRight, pc98::kKeyDown};
 };
 
 std::string PathOf(const std::string& folder, std::string_view name) {
@@ -118,7 +117,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: make_screens [--check] <folder>\n");
         return 2;
     }
-    const std::string folder = argv[argc - 1];
 
     ScriptedHost host;
     pc98::AttachHost(host);
@@ -136,6 +134,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    const std::string folder = argv[argc - 1];
     int failures = 0;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
         const std::string path = PathOf(folder, kNames[i]);
@@ -155,12 +154,14 @@ int main(int argc, char* argv[]) {
             }
             for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
             if (width != pc98::kWidth || height != pc98::kHeight || pixels != host.shots[i]) {
-                std::fprintf(stderr, "make_screens: %s is not what the game shows now; "
-                             "run make_screens %s to take it again\n", path.c_str(), folder.c_str());
+                std::fprintf(stderr,
+                             "make_screens: %s is not what the game shows now; "
+                             "run make_screens %s to take it again\n",
+                             path.c_str(), folder.c_str());
                 ++failures;
             }
-        } else if (!bax::WritePngFile(path, pc98::kWidth, pc98::kHeight, host.shots[i],
-                                      bax::PngAlpha::Opaque, error)) {
+        } else if (!bax::WritePngFile(path, pc98::kWidth, pc98::kHeight, host.shots[i], bax::PngAlpha::Opaque,
+                                      error)) {
             std::fprintf(stderr, "make_screens: cannot write %s (%s)\n", path.c_str(), error.c_str());
             ++failures;
         }

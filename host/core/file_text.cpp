@@ -31,7 +31,8 @@ bool IsLow(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
     const auto unitAt = [&](std::size_t at) -> char32_t {
-        const auto first = static_cast<std::uint8_t>(bytes[at]), second = static_cast<std::uint8_t>(bytes[at + 1]);
+        const auto first = static_cast<std::uint8_t>(bytes[at]),
+                   second = static_cast<std::uint8_t>(bytes[at + 1]);
         return bigEndian ? char32_t{first} << 8 | second : char32_t{second} << 8 | first;
     };
     std::string text;

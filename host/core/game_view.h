@@ -15,9 +15,9 @@ namespace bax {
 
 // The dials as a player who could see them would know them.
 struct DialsView {
-    int selected = 0;               // 1-4; 0 before the dial loop has picked one
-    std::array<int, 4> digits{};    // dials 1 to 4, left to right
-    bool open = false;              // the dials show the combination
+    int selected = 0;             // 1-4; 0 before the dial loop has picked one
+    std::array<int, 4> digits{};  // dials 1 to 4, left to right
+    bool open = false;            // the dials show the combination
     bool operator==(const DialsView&) const = default;
 };
 

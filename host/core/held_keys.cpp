@@ -8,7 +8,9 @@
 namespace bax {
 namespace {
 
-constexpr std::uint8_t Bit(Direction direction) { return static_cast<std::uint8_t>(1u << static_cast<int>(direction)); }
+constexpr std::uint8_t Bit(Direction direction) {
+    return static_cast<std::uint8_t>(1u << static_cast<int>(direction));
+}
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
@@ -90,7 +92,8 @@ void HeldKeys::Stick(Holder holder, StickAxis axis, double value, double now) {
     else if (std::fabs(value) < kStickRelease || (side == 1 && value < 0) || (side == -1 && value > 0))
         side = 0;
     // The other axis keeps its own direction.
-    hold.stick &= static_cast<std::uint8_t>(~(Bit(kAxisDirections[index][0]) | Bit(kAxisDirections[index][1])));
+    hold.stick &=
+        static_cast<std::uint8_t>(~(Bit(kAxisDirections[index][0]) | Bit(kAxisDirections[index][1])));
     if (side != 0) hold.stick |= Bit(kAxisDirections[index][side > 0 ? 1 : 0]);
     Update(before, now);
 }

@@ -53,13 +53,15 @@ public:
     // When the next repeat falls due: infinity when nothing repeats, minus
     // infinity when keys wait to be taken.
     double NextDue() const;
+    // An observer, for the tests: whether anything holds a direction (the
+    // keys alone cannot tell, as a key let go ends the repeat of every other).
     bool AnyDown() const;
 
 private:
     struct Hold {
         std::uint8_t buttons = 0;  // a bit per direction
         std::uint8_t stick = 0;
-        int axis[2] = {0, 0};      // -1, 0 or 1, past the press point
+        int axis[2] = {0, 0};  // -1, 0 or 1, past the press point
     };
     std::uint8_t Down() const;
     void Update(std::uint8_t before, double now);

@@ -60,6 +60,7 @@ void HostCore::ChangeSettings(const Settings& settings) {
     }
     settings_ = settings;
     volume_ = settings.volume;
+    pc98::SetPaced(!settings.fast);
     // The marks follow at once, even while the game sleeps.
     keyArrived_ = true;
 }
@@ -301,8 +302,8 @@ double HostCore::MarksDue(double now) const {
 double HostCore::PresentIfDue(double now) {
     const Marks marks = CurrentMarks(now);
     frameWaiting_ = false;
-    const bool changed = !shownOnce_ || pc98::TheScreen().version != shownVersion_ ||
-                         marks != shownMarks_ || redraw_;
+    const bool changed =
+        !shownOnce_ || pc98::TheScreen().version != shownVersion_ || marks != shownMarks_ || redraw_;
     if (!changed) return kNever;
     // One frame per refresh at most: a screen that changes again sooner is
     // shown when the front end can take it.

@@ -37,9 +37,9 @@ inline constexpr double kNever = std::numeric_limits<double>::infinity();
 struct Frame {
     std::span<const std::uint32_t> screen;  // the machine's own dots (what F12 saves)
     std::span<const std::uint32_t> shown;   // what the player sees: `screen`, or it with marks
-    bool screenChanged = false;  // since the frame shown before
+    bool screenChanged = false;             // since the frame shown before
     bool marksChanged = false;
-    bool marked = false;         // `shown` holds marks
+    bool marked = false;  // `shown` holds marks
 };
 
 // Whether something plays the beeper's samples, or the core must let the
@@ -175,7 +175,10 @@ public:
     // The front end lost its picture (a window exposed, a device reset):
     // the frame is shown again at the next chance.
     void Redraw() { redraw_ = true; }
-    // The settings changed while the game runs (the page's options).
+    // The settings changed while the game runs (the page's options, a
+    // libretro frontend's): the assists, the hold, the voice, the volume and
+    // the pace take effect at once. The window's scale and full screen are
+    // the front end's own, which it reads itself.
     void ChangeSettings(const Settings& settings);
 
     // Fills a sound device's buffer with the beeper's next samples, at the

@@ -50,13 +50,15 @@ struct Entry {
 
 // A zero byte and a code: the machine's extended keys.
 constexpr std::string_view kExtended[] = {
-    {"\0\x48", 2}, {"\0\x50", 2}, {"\0\x4B", 2}, {"\0\x4D", 2},  // up, down, left, right
+    {"\0\x48", 2}, {"\0\x50", 2}, {"\0\x4B", 2}, {"\0\x4D", 2},                 // up, down, left, right
     {"\0\x3B", 2}, {"\0\x3C", 2}, {"\0\x3D", 2}, {"\0\x3E", 2}, {"\0\x3F", 2},  // F1-F5
     {"\0\x40", 2}, {"\0\x41", 2}, {"\0\x42", 2}, {"\0\x43", 2}, {"\0\x44", 2},  // F6-F10
     {"\0\x85", 2},                                                              // F11
     {"\0\x47", 2}, {"\0\x4F", 2}, {"\0\x49", 2}, {"\0\x51", 2}, {"\0\x52", 2},  // Home ... Insert
 };
 
+// Two keys a line, which the formatter would give one a line.
+// clang-format off
 constexpr std::array<Entry, 97> kTable = {{
     {Key::kA, Read::kByPlace, "a", "A"}, {Key::kB, Read::kByPlace, "b", "B"},
     {Key::kC, Read::kByPlace, "c", "C"}, {Key::kD, Read::kByPlace, "d", "D"},
@@ -109,6 +111,7 @@ constexpr std::array<Entry, 97> kTable = {{
     {Key::kPageUp, Read::kByName, kExtended[17], ""}, {Key::kPageDown, Read::kByName, kExtended[18], ""},
     {Key::kInsert, Read::kByName, kExtended[19], ""},
 }};
+// clang-format on
 
 const Entry* Find(Key key) {
     if (key == Key::kNone) return nullptr;

@@ -12,6 +12,8 @@ namespace bax {
 
 // A key of the host's keyboard, by its place on a US keyboard or by the name
 // the host's key map gives it.
+// In the keyboard's rows, which the formatter would give one a line.
+// clang-format off
 enum class Key : std::uint8_t {
     kNone,
     // Letters, digits and punctuation of the main block.
@@ -29,6 +31,7 @@ enum class Key : std::uint8_t {
     kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
     kHome, kEnd, kPageUp, kPageDown, kInsert,
 };
+// clang-format on
 
 // One press (or repeat) of a host key. Letters, digits, punctuation and the
 // keypad are read by their place, as the machine's keyboard sent the place
@@ -40,8 +43,8 @@ struct KeyPress {
     Key named = Key::kNone;  // what the key map calls it, for the keys with names
     bool shift = false;
     bool ctrl = false;
-    bool alt = false;        // Alt, and AltGr too: the machine's GRPH
-    bool gui = false;        // the Windows or Command key
+    bool alt = false;  // Alt, and AltGr too: the machine's GRPH
+    bool gui = false;  // the Windows or Command key
     bool capsLock = false;
 };
 

@@ -19,7 +19,8 @@ std::vector<std::string> LanguageCodes() {
 }
 
 const SettingInfo kSettings[] = {
-    {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale, N_("the window's scale of the 640 x 400 screen")},
+    {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale,
+     N_("the window's scale of the 640 x 400 screen")},
     {"fullscreen", nullptr, &Settings::fullScreen, 0, 1, N_("start in full screen")},
     {"fast", nullptr, &Settings::fast, 0, 1, N_("leave out the machine's pace")},
     {"show_click", nullptr, &Settings::showClick, 0, 1, N_("a sign beside the lock while the beeper sounds"),
@@ -27,7 +28,8 @@ const SettingInfo kSettings[] = {
     {"show_selected", nullptr, &Settings::showSelected, 0, 1, N_("a mark under the selected dial"),
      N_("Show the selected dial"), N_("A mark stands under the digit of the dial that is picked.")},
     {"hold", nullptr, &Settings::hold, 0, 1, N_("keep the opened lock until a key, click or button"),
-     N_("Hold the opened lock"), N_("The opened lock stays until a key, a click, a tap or a controller's button.")},
+     N_("Hold the opened lock"),
+     N_("The opened lock stays until a key, a click, a tap or a controller's button.")},
     {"volume", &Settings::volume, nullptr, 0, 100, N_("the beeper's loudness in percent"), N_("Volume"),
      N_("The beeper's loudness in percent: 100 as the machine sounded, 0 silent.")},
     {"speak", nullptr, &Settings::speak, 0, 1, N_("speak the dials, for a player who cannot see"),
@@ -108,11 +110,12 @@ void Apply(const SettingInfo& entry, std::string_view text, const std::string& w
             settings.*entry.number = *value;
             if (entry.number == &Settings::scale) settings.scaleAsked = true;
         } else {
-            warnings.push_back("bax: " + Fill(_("{what} is not a whole number from {low} to {high}; using {value}"),
-                                              {{"what", what},
-                                               {"low", std::to_string(entry.low)},
-                                               {"high", std::to_string(entry.high)},
-                                               {"value", std::to_string(settings.*entry.number)}}));
+            warnings.push_back("bax: " +
+                               Fill(_("{what} is not a whole number from {low} to {high}; using {value}"),
+                                    {{"what", what},
+                                     {"low", std::to_string(entry.low)},
+                                     {"high", std::to_string(entry.high)},
+                                     {"value", std::to_string(settings.*entry.number)}}));
         }
     } else if (usable && (text == "0" || text == "1")) {
         settings.*entry.flag = *value == 1;
@@ -132,7 +135,8 @@ std::string Hint(std::string_view name) {
     for (const SettingInfo& entry : kSettings) {
         const std::string variable = VariableOf(entry);
         if (upper == variable) return Fill(_(" (in the file it is {name})"), {{"name", entry.name}});
-        if ("BAX_" + upper == variable) return Fill(_(" (names are in lower case: {name})"), {{"name", entry.name}});
+        if ("BAX_" + upper == variable)
+            return Fill(_(" (names are in lower case: {name})"), {{"name", entry.name}});
     }
     return {};
 }
@@ -153,8 +157,9 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
         const std::string where = file.path + ":" + std::to_string(number) + ": ";
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
-            warnings.push_back("bax: " + where +
-                               Fill(_("{line} is no setting (name = value); ignoring the line"), {{"line", Quoted(line)}}));
+            warnings.push_back(
+                "bax: " + where +
+                Fill(_("{line} is no setting (name = value); ignoring the line"), {{"line", Quoted(line)}}));
             continue;
         }
         const std::string_view name = Trimmed(line.substr(0, equals));
@@ -191,7 +196,8 @@ std::string SettingsHelp() {
         if (setting.choice != nullptr) {
             // Not the words themselves, which grow with the catalogue: a
             // language is a code, as the warning for a wrong one lists them.
-            // Translators: the values of the language setting in the help's table of settings (at most 5 columns).
+            // Translators: the values of the language setting in the help's table of settings (at most 5
+            // columns).
             range = _("code");
             fallback = _("the system's");
         } else if (setting.flag != nullptr) {
@@ -206,7 +212,8 @@ std::string SettingsHelp() {
         line += range + " ";
         line.resize(std::max<std::size_t>(line.size(), 23), ' ');
         // Translators: a setting's line of the help: what it does, and the value it has unless set.
-        text += line + Fill(_("{help} ({default})"), {{"help", _(setting.help)}, {"default", fallback}}) + "\n";
+        text +=
+            line + Fill(_("{help} ({default})"), {{"help", _(setting.help)}, {"default", fallback}}) + "\n";
     }
     return text;
 }
@@ -241,8 +248,10 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
     return settings;
 }
 
-Settings SettingsFromText(const std::string& source, const std::string& text, std::vector<std::string>& warnings) {
-    return ReadSettings([](const char*) -> const char* { return nullptr; }, SettingsFile{source, text}, warnings);
+Settings SettingsFromText(const std::string& source, const std::string& text,
+                          std::vector<std::string>& warnings) {
+    return ReadSettings([](const char*) -> const char* { return nullptr; }, SettingsFile{source, text},
+                        warnings);
 }
 
 }  // namespace bax

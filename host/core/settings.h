@@ -88,6 +88,7 @@ Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFil
 
 // The settings of "name = value" lines with no environment over them (the
 // page's options, the libretro core's), told in warnings as from `source`.
-Settings SettingsFromText(const std::string& source, const std::string& text, std::vector<std::string>& warnings);
+Settings SettingsFromText(const std::string& source, const std::string& text,
+                          std::vector<std::string>& warnings);
 
 }  // namespace bax

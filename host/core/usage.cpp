@@ -5,7 +5,6 @@
 #include "host/core/texts.h"
 #include "host/core/whole_text.h"
 
-
 namespace bax {
 namespace {
 

@@ -115,22 +115,22 @@ void Controllers::HandleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (open_.count(event.cbutton.which) == 0) return;
-            controls_.Pad(static_cast<HeldKeys::Holder>(event.cbutton.which), PadButtonOf(event.cbutton.button),
-                          event.type == SDL_CONTROLLERBUTTONDOWN);
+            controls_.Pad(static_cast<HeldKeys::Holder>(event.cbutton.which),
+                          PadButtonOf(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN);
             return;
         }
         case SDL_CONTROLLERAXISMOTION: {
             if (open_.count(event.caxis.which) == 0) return;
             // The other stick and the triggers give nothing.
-            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
+            if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX &&
+                event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
                 return;
             controls_.Stick(static_cast<HeldKeys::Holder>(event.caxis.which),
-                        event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? StickAxis::kX : StickAxis::kY,
-                        static_cast<double>(event.caxis.value) / SDL_JOYSTICK_AXIS_MAX);
+                            event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? StickAxis::kX : StickAxis::kY,
+                            static_cast<double>(event.caxis.value) / SDL_JOYSTICK_AXIS_MAX);
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 

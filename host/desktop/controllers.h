@@ -38,6 +38,7 @@ public:
     // Takes one of SDL's controller events.
     void HandleEvent(const SDL_Event& event);
 
+    // An observer, for the tests: the controllers open now.
     int Count() const { return static_cast<int>(open_.size()); }
 
 private:

@@ -29,7 +29,7 @@ int Print(const std::string& text) {
     if (bax::sys::WriteText(stdout, text)) return 0;
     const int why = errno;
     bax::sys::WriteLine("bax: " + Fill(_("cannot write to standard output ({why})"),
-                        {{"why", why != 0 ? std::strerror(why) : _("write error")}}));
+                                       {{"why", why != 0 ? std::strerror(why) : _("write error")}}));
     return 1;
 }
 
@@ -38,7 +38,8 @@ void StartTrace(const bax::Lookup& environment) {
     const char* path = environment("BAX_TRACE");
     if (path == nullptr || *path == 0) return;
     if (!bax::StartTraceFile(path))
-        bax::sys::WriteLine("bax: " + Fill(_("BAX_TRACE=\"{path}\" cannot be written; no trace"), {{"path", path}}));
+        bax::sys::WriteLine("bax: " +
+                            Fill(_("BAX_TRACE=\"{path}\" cannot be written; no trace"), {{"path", path}}));
 }
 
 }  // namespace

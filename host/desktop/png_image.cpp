@@ -29,22 +29,21 @@ extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
 bool Encode(std::FILE* file, int width, int height, int colourType, unsigned char* const* rows,
             Report& report) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError,
-                                              OnPngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
     if (png == nullptr) {
         std::snprintf(report.message, sizeof report.message, "%s", N_("out of memory"));
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        if (report.message[0] == 0) std::snprintf(report.message, sizeof report.message, "%s", N_("out of memory"));
+        if (report.message[0] == 0)
+            std::snprintf(report.message, sizeof report.message, "%s", N_("out of memory"));
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows));
@@ -59,8 +58,8 @@ bool Encode(std::FILE* file, int width, int height, int colourType, unsigned cha
 
 }  // namespace
 
-bool WritePng(std::FILE* file, int width, int height, std::span<const std::uint32_t> pixels,
-              PngAlpha alpha, std::string& error) {
+bool WritePng(std::FILE* file, int width, int height, std::span<const std::uint32_t> pixels, PngAlpha alpha,
+              std::string& error) {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         error = N_("the picture's size does not match its pixels");
@@ -90,8 +89,8 @@ bool WritePng(std::FILE* file, int width, int height, std::span<const std::uint3
     return true;
 }
 
-bool WritePngFile(const std::string& path, int width, int height,
-                  std::span<const std::uint32_t> pixels, PngAlpha alpha, std::string& error) {
+bool WritePngFile(const std::string& path, int width, int height, std::span<const std::uint32_t> pixels,
+                  PngAlpha alpha, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         error = std::strerror(errno);
@@ -105,8 +104,8 @@ bool WritePngFile(const std::string& path, int width, int height,
     return written;
 }
 
-bool ReadPngFile(const std::string& path, int& width, int& height,
-                 std::vector<std::uint32_t>& pixels, std::string& error) {
+bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<std::uint32_t>& pixels,
+                 std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {

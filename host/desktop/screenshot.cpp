@@ -23,15 +23,14 @@ std::string NameFor(int number) {
     return name;
 }
 
-Screenshot Refused(const std::string& folder, const std::string& why) {
-    Screenshot shot;
-    shot.line = "bax: " + Fill(_("cannot save a screenshot in {folder} ({why})"), {{"folder", folder}, {"why", why}});
-    return shot;
+std::string Refused(const std::string& folder, const std::string& why) {
+    return "bax: " +
+           Fill(_("cannot save a screenshot in {folder} ({why})"), {{"folder", folder}, {"why", why}});
 }
 
 }  // namespace
 
-Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder) {
+std::string SaveScreenshot(const pc98::Screen& screen, const std::string& folder) {
     const std::string where = sys::AbsoluteFolder(folder);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pc98::kWidth) * pc98::kHeight);
     pc98::Compose(screen, pixels);
@@ -53,19 +52,14 @@ Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder)
             sys::RemoveFile(path);
             return Refused(where, _(error.c_str()));
         }
-        Screenshot shot;
-        shot.saved = true;
-        shot.path = path;
-        shot.line = "bax: " + Fill(_("screenshot saved as {path}"), {{"path", path}});
-        return shot;
+        return "bax: " + Fill(_("screenshot saved as {path}"), {{"path", path}});
     }
     return Refused(where, Fill(_("every name from {first} to {last} is taken"),
                                {{"first", NameFor(1)}, {"last", NameFor(kLastNumber)}}));
 }
 
 void TakeScreenshot(const Lookup& environment) {
-    const Screenshot shot = SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment));
-    sys::WriteLine(shot.line);
+    sys::WriteLine(SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment)));
 }
 
 }  // namespace bax

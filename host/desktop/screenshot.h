@@ -10,16 +10,11 @@
 
 namespace bax {
 
-struct Screenshot {
-    bool saved = false;
-    std::string path;  // the file written, when saved
-    std::string line;  // what to tell the player: where it went, or why not
-};
-
 // Saves what `screen` shows as `folder`/bax-NNNN.png, NNNN the lowest number
 // from 0001 whose file does not exist yet; the file is created exclusively,
-// so two savers can never write the same one.
-Screenshot SaveScreenshot(const pc98::Screen& screen, const std::string& folder);
+// so two savers can never write the same one. Returns what to tell the
+// player: where it went, or why not.
+std::string SaveScreenshot(const pc98::Screen& screen, const std::string& folder);
 
 // The key itself: saves the machine's screen into the pictures folder
 // (sys::PicturesFolder, from `environment`) and says on stderr, in one line, where it went or

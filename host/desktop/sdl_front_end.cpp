@@ -4,10 +4,10 @@
 #include "host/core/texts.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/sdl_keys.h"
-#include "host/system/system.h"
 #include "host/desktop/window_fit.h"
 #include "host/desktop/window_icon.h"
 #include "host/desktop/x_display.h"
+#include "host/system/system.h"
 #include "pc98/screen.h"
 
 #include <SDL.h>
@@ -93,7 +93,8 @@ void SdlFrontEnd::OpenVoice(const Settings& settings) {
     std::string why;
     voice_ = sys::Speech::Open(LanguageInUse(), why);
     if (!voice_)
-        sys::WriteLine("bax: " + Fill(_("the dials cannot be spoken ({why}); the game plays on"), {{"why", _(why.c_str())}}));
+        sys::WriteLine("bax: " + Fill(_("the dials cannot be spoken ({why}); the game plays on"),
+                                      {{"why", _(why.c_str())}}));
 }
 
 void SdlFrontEnd::Say(std::string_view text) {
@@ -117,7 +118,8 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
     if (asked == nullptr && drivers != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     // SDL's own order starts with X11 too.
     const char* display = environment("DISPLAY");
-    const bool triesX = display != nullptr && *display != 0 && (drivers == nullptr || DriverRequested(drivers, "x11"));
+    const bool triesX =
+        display != nullptr && *display != 0 && (drivers == nullptr || DriverRequested(drivers, "x11"));
 
     for (int tries = 1;; ++tries) {
         sys::HeldStderr held;
@@ -126,8 +128,9 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
         // Without a display SDL quietly opens an invisible one, and the game
         // would wait for keys that can never come.
         const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
-        const bool invisible = driver != nullptr && !DriverRequested(asked, driver) &&
-                               (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+        const bool invisible =
+            driver != nullptr && !DriverRequested(asked, driver) &&
+            (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
         const std::string said = held.Release();
         if (started && !invisible) {
             std::fputs(said.c_str(), stderr);
@@ -152,9 +155,10 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
             sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"),
                                               {{"why", error + (why.empty() ? "" : ": " + why)}}));
         else if (why.empty())
-            sys::ReportFailure(std::string("bax: ") +
-                               _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "
-                                 "driver)"));
+            sys::ReportFailure(
+                std::string("bax: ") +
+                _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "
+                  "driver)"));
         else
             sys::ReportFailure("bax: " + Fill(_("no display could be opened ({why})"), {{"why", why}}));
         Release();
@@ -170,8 +174,8 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
     // elsewhere, and the screen is drawn in its device pixels, whole and sharp.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               pc98::kWidth * scale, pc98::kHeight * scale, flags);
+    window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc98::kWidth * scale,
+                               pc98::kHeight * scale, flags);
     if (window_ == nullptr) Fail(N_("the window cannot be opened"));
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -186,8 +190,8 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
 void SdlFrontEnd::MakeTexture() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     // The core's frames are 0xRRGGBB with nothing above: SDL's RGB888.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 pc98::kWidth, pc98::kHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc98::kWidth,
+                                 pc98::kHeight);
     if (texture_ == nullptr) Fail(N_("the window cannot be drawn in"));
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureStale_ = true;
@@ -219,8 +223,9 @@ void SdlFrontEnd::Fail(const char* what) {
     // SDL does not always say why (a window refused for a visual the server
     // lacks): then the line ends with what failed, not with empty brackets.
     const std::string why = SDL_GetError();
-    sys::ReportFailure(std::string("bax: ") + (why.empty() ? std::string(_(what))
-                                                            : Fill(_("{what} ({why})"), {{"what", _(what)}, {"why", why}})));
+    sys::ReportFailure(
+        std::string("bax: ") +
+        (why.empty() ? std::string(_(what)) : Fill(_("{what} ({why})"), {{"what", _(what)}, {"why", why}})));
     Release();
     std::fflush(stderr);
     std::exit(kNoDisplayStatus);
@@ -284,8 +289,8 @@ void SdlFrontEnd::Sleep(double until, bool) {
 void SdlFrontEnd::DropWaitingPresses() {
     controllers_.Look();
     SDL_PumpEvents();
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN,
-                              SDL_CONTROLLERBUTTONDOWN})
+    for (const Uint32 type :
+         {SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_JOYBUTTONDOWN, SDL_CONTROLLERBUTTONDOWN})
         SDL_FlushEvent(type);
 }
 
@@ -297,26 +302,16 @@ void SdlFrontEnd::HandleEvents() {
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            core_.CloseRequested();
-            break;
-        case SDL_KEYDOWN:
-            HandleKey(event);
-            break;
+        case SDL_QUIT: core_.CloseRequested(); break;
+        case SDL_KEYDOWN: HandleKey(event); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
-        case SDL_JOYBUTTONDOWN:
-            core_.Press();
-            break;
-        case SDL_WINDOWEVENT:
-            HandleWindowEvent(event);
-            break;
+        case SDL_JOYBUTTONDOWN: core_.Press(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(event); break;
         case SDL_AUDIODEVICEREMOVED:
             if (event.adevice.iscapture == 0) sound_.DeviceRemoved(event.adevice.which);
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            core_.Redraw();
-            break;
+        case SDL_RENDER_TARGETS_RESET: core_.Redraw(); break;
         case SDL_RENDER_DEVICE_RESET:
             // The texture went with the device: make it again and refill it.
             MakeTexture();
@@ -326,11 +321,8 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& event) {
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            controllers_.HandleEvent(event);
-            break;
-        default:
-            break;
+        case SDL_CONTROLLERAXISMOTION: controllers_.HandleEvent(event); break;
+        default: break;
     }
 }
 
@@ -353,11 +345,8 @@ void SdlFrontEnd::HandleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            core_.Redraw();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: core_.Redraw(); break;
+        default: break;
     }
 }
 
@@ -388,7 +377,8 @@ void SdlFrontEnd::Show(const Frame& frame) {
     SDL_RenderClear(renderer_);
     // In the window's device pixels, which a dense display has more of.
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+        SDL_GetWindowSize(window_, &width, &height);
     const Placement place = PlaceScreen(width, height);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     if (place.width > 0 && place.height > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &target);

@@ -2,13 +2,16 @@
 // The desktop's front end: a window showing the machine's monitor, the
 // keyboard and game controllers as input, and a sound device for the
 // beeper, all through SDL2. What to do with them is the host core's; this
-// only carries events in and frames and samples out. Everything runs on the
-// game's thread except the sound device's callback.
+// only carries events in and frames and samples out. The window, its events
+// and the core run on the game's thread; three others serve it: SDL's sound
+// device pulls the beeper's samples on its own, the controllers' reader
+// (controllers.h) reads a plugged-in controller sixty times a second, and
+// the system's voice (host/system/speech.h) speaks from a thread of its own.
 #pragma once
 
-#include "host/desktop/controllers.h"
 #include "host/core/host_core.h"
 #include "host/core/lookup.h"
+#include "host/desktop/controllers.h"
 #include "host/desktop/sound_device.h"
 #include "host/system/speech.h"
 
@@ -82,8 +85,8 @@ private:
 
     bool textureStale_ = true;  // the texture does not hold the frame yet
     double lastPresent_ = -1e9;
-    double lastLook_ = -1e9;    // when the event queue was last drained
-    bool quiet_ = false;        // the last sleep ended with no event
+    double lastLook_ = -1e9;  // when the event queue was last drained
+    bool quiet_ = false;      // the last sleep ended with no event
     double refreshInterval_ = 1.0 / 60.0;
     std::uint64_t counterStart_ = 0;
     double counterPeriod_ = 0;

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace bax {
 namespace {
@@ -26,20 +26,21 @@ void WarnOfTxt(const std::string& path, bool fileThere, std::vector<std::string>
     if (!std::filesystem::is_regular_file(sys::FilePath(path + ".txt"), error)) return;
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
     if (fileThere) {
-        warnings.push_back("bax: " + Fill(_("{path}.txt is not read, only {name} beside it: move its settings into "
-                                            "{name} and remove it"),
-                                          {{"path", path}, {"name", name}}));
+        warnings.push_back("bax: " +
+                           Fill(_("{path}.txt is not read, only {name} beside it: move its settings into "
+                                  "{name} and remove it"),
+                                {{"path", path}, {"name", name}}));
     } else {
-        warnings.push_back("bax: " + Fill(_("{path}.txt is not read: rename it {name}, without .txt (Notepad adds "
-                                            "it unless the type is \"All files\")"),
-                                          {{"path", path}, {"name", name}}));
+        warnings.push_back("bax: " +
+                           Fill(_("{path}.txt is not read: rename it {name}, without .txt (Notepad adds "
+                                  "it unless the type is \"All files\")"),
+                                {{"path", path}, {"name", name}}));
     }
 }
 
 }  // namespace
 
-std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
-                                             std::vector<std::string>& warnings) {
+std::optional<SettingsFile> LoadSettingsFile(const std::string& path, std::vector<std::string>& warnings) {
     namespace fs = std::filesystem;
     const fs::path file = sys::FilePath(path);
     std::error_code error;
@@ -54,12 +55,13 @@ std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
     // A folder, a pipe or a device in its place is not read: a pipe would
     // hold the start of the game until someone wrote to it.
     if (status.type() != fs::file_type::regular) {
-        warnings.push_back("bax: " + Fill(_("the settings file {path} is not a file; not reading it"), {{"path", path}}));
+        warnings.push_back(
+            "bax: " + Fill(_("the settings file {path} is not a file; not reading it"), {{"path", path}}));
         return std::nullopt;
     }
     if (fs::file_size(file, error) > kLargestFile && !error) {
-        warnings.push_back("bax: " +
-                           Fill(_("the settings file {path} is larger than 64 KiB; not reading it"), {{"path", path}}));
+        warnings.push_back("bax: " + Fill(_("the settings file {path} is larger than 64 KiB; not reading it"),
+                                          {{"path", path}}));
         return std::nullopt;
     }
     errno = 0;
@@ -68,14 +70,16 @@ std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
     if (in) read.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
         const int why = errno;
-        warnings.push_back("bax: " + Fill(_("cannot read the settings file {path} ({why})"),
-                                          {{"path", path}, {"why", why != 0 ? std::strerror(why) : _("read error")}}));
+        warnings.push_back("bax: " +
+                           Fill(_("cannot read the settings file {path} ({why})"),
+                                {{"path", path}, {"why", why != 0 ? std::strerror(why) : _("read error")}}));
         return std::nullopt;
     }
     return read;
 }
 
-Settings LoadSettings(const Lookup& environment, const std::string& path, std::vector<std::string>& warnings) {
+Settings LoadSettings(const Lookup& environment, const std::string& path,
+                      std::vector<std::string>& warnings) {
     const std::vector<std::string> wanted = sys::UserLanguages(environment);
     // The language is known only once the settings are read: read in
     // another, they are read again in it, so that every warning is.

@@ -14,8 +14,7 @@ namespace bax {
 // no word; one that cannot be read adds one line to `warnings`. A file of
 // the same name with ".txt" after it, as Notepad saves it, is not read
 // either, but it adds one line saying so, whether or not `path` is there.
-std::optional<SettingsFile> LoadSettingsFile(const std::string& path,
-                                             std::vector<std::string>& warnings);
+std::optional<SettingsFile> LoadSettingsFile(const std::string& path, std::vector<std::string>& warnings);
 
 // The desktop's settings: the defaults, the settings file at `path` (none
 // when empty) and the environment over them. The language they choose (or

@@ -20,13 +20,14 @@ constexpr int kBufferFrames = 512;
 }  // namespace
 
 void SoundDevice::Pull(void* sound, Uint8* stream, int bytes) {
-    static_cast<SoundDevice*>(sound)->core_.RenderSound(
-        std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2));
+    static_cast<SoundDevice*>(sound)->core_.RenderSound(std::span<std::int16_t>(
+        reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2));
 }
 
 void SoundDevice::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        sys::WriteLine("bax: " + Fill(_("no sound ({why}); the tones are silent"), {{"why", SDL_GetError()}}));
+        sys::WriteLine("bax: " +
+                       Fill(_("no sound ({why}); the tones are silent"), {{"why", SDL_GetError()}}));
         return;
     }
     audioInitialised_ = true;

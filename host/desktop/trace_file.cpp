@@ -11,7 +11,8 @@ sys::LineFile file;
 
 bool StartTraceFile(const char* path) {
     if (!file.Open(path)) return false;
-    trace::Start([](const char* line, std::size_t size) { file.Write(line, size); }, sys::MonotonicNanoseconds);
+    trace::Start([](const char* line, std::size_t size) { file.Write(line, size); },
+                 sys::MonotonicNanoseconds);
     return true;
 }
 

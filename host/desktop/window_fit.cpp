@@ -41,13 +41,14 @@ ScaleChoice FitScale(int asked, bool playerAsked, int width, int height) {
             {"desktop_height", std::to_string(height)},
             {"scale", std::to_string(choice.scale)},
         };
-        choice.line = "bax: " + Fill(choice.scale > 1 ? _("scale {asked} needs a window of {width} x {height}, larger "
-                                                          "than the desktop's {desktop_width} x {desktop_height}; "
-                                                          "using scale {scale}, the largest that fits")
-                                                      : _("scale {asked} needs a window of {width} x {height}, larger "
-                                                          "than the desktop's {desktop_width} x {desktop_height}; "
-                                                          "using scale {scale}"),
-                                     fillings);
+        choice.line =
+            "bax: " + Fill(choice.scale > 1 ? _("scale {asked} needs a window of {width} x {height}, larger "
+                                                "than the desktop's {desktop_width} x {desktop_height}; "
+                                                "using scale {scale}, the largest that fits")
+                                            : _("scale {asked} needs a window of {width} x {height}, larger "
+                                                "than the desktop's {desktop_width} x {desktop_height}; "
+                                                "using scale {scale}"),
+                           fillings);
     }
     return choice;
 }

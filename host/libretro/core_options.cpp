@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -76,7 +76,8 @@ struct Definitions {
             option.desc_categorized = _(kDigitLabels[digit]);
             option.info = _("The digit of this dial, from the left, when the combination is fixed.");
             option.category_key = "combination";
-            for (int value = 0; value <= 9; ++value) option.values[value] = {Keep(std::to_string(value)), nullptr};
+            for (int value = 0; value <= 9; ++value)
+                option.values[value] = {Keep(std::to_string(value)), nullptr};
             option.default_value = "0";
             options.push_back(option);
         }
@@ -92,7 +93,8 @@ struct Definitions {
                 option.values[0] = {kChoiceDefault, _("As the frontend")};
                 int at = 1;
                 for (const LanguageInfo& language : Languages())
-                    if (at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1) option.values[at++] = {language.code, language.name};
+                    if (at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1)
+                        option.values[at++] = {language.code, language.name};
                 option.default_value = kChoiceDefault;
             } else if (setting->flag != nullptr) {
                 option.values[0] = {"0", _("Off")};
@@ -101,8 +103,8 @@ struct Definitions {
             } else {
                 // A list of every value, which the frontend holds up to its limit.
                 int at = 0;
-                for (int value = setting->low; value <= setting->high && at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1;
-                     ++value)
+                for (int value = setting->low;
+                     value <= setting->high && at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1; ++value)
                     option.values[at++] = {Keep(std::to_string(value)), nullptr};
                 option.default_value = Keep(std::to_string(defaults.*setting->number));
             }
@@ -187,8 +189,38 @@ std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup) 
 const char* FrontendLanguageTag(unsigned language) {
     // In the order of the retro_language enumeration.
     static constexpr const char* kTags[] = {
-        "en", "ja", "fr", "es", "de", "it", "nl", "pt_BR", "pt_PT", "ru", "ko", "zh_TW", "zh_CN", "eo", "pl", "vi",
-        "ar", "el", "tr", "sk", "fa", "he", "ast", "fi", "id", "sv", "uk", "cs", "ca_ES@valencia", "ca", "en_GB", "hu",
+        "en",
+        "ja",
+        "fr",
+        "es",
+        "de",
+        "it",
+        "nl",
+        "pt_BR",
+        "pt_PT",
+        "ru",
+        "ko",
+        "zh_TW",
+        "zh_CN",
+        "eo",
+        "pl",
+        "vi",
+        "ar",
+        "el",
+        "tr",
+        "sk",
+        "fa",
+        "he",
+        "ast",
+        "fi",
+        "id",
+        "sv",
+        "uk",
+        "cs",
+        "ca_ES@valencia",
+        "ca",
+        "en_GB",
+        "hu",
     };
     return language < std::size(kTags) ? kTags[language] : "en";
 }

@@ -32,15 +32,15 @@ retro_input_poll_t pollInput = nullptr;
 retro_input_state_t inputState = nullptr;
 retro_log_printf_t logLine = nullptr;
 
-bool canDupe = false;       // the frontend takes "the same picture again"
-bool bitmasks = false;      // and the joypad's buttons in one call
-unsigned messages = 0;      // its version of the message interface
+bool canDupe = false;   // the frontend takes "the same picture again"
+bool bitmasks = false;  // and the joypad's buttons in one call
+unsigned messages = 0;  // its version of the message interface
 
 std::unique_ptr<LibretroHost> run;
-bax::OptionValues options;  // as the frontend's menu has them
+bax::OptionValues options;            // as the frontend's menu has them
 std::string frontendLanguage = "en";  // as RETRO_ENVIRONMENT_GET_LANGUAGE tells it
 bool shutdownAsked = false;
-bool pictureOwed = false;   // the picture must go whole with the next frame
+bool pictureOwed = false;  // the picture must go whole with the next frame
 
 // The frontend's keyboard, which may call in between frames.
 std::mutex keysLock;
@@ -92,8 +92,8 @@ void OfferOptions() {
     shownTold.clear();
     unsigned version = 0;
     if (!Ask(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version)) version = 0;
-    if (version >= 2 &&
-        Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, const_cast<retro_core_options_v2*>(&bax::OptionDefinitions())))
+    if (version >= 2 && Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2,
+                            const_cast<retro_core_options_v2*>(&bax::OptionDefinitions())))
         return;
     if (version >= 1 && Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS,
                             const_cast<retro_core_option_definition*>(bax::OptionDefinitionsV1())))
@@ -145,7 +145,8 @@ void StartNewRun() {
 }
 
 std::uint16_t JoypadButtons() {
-    if (bitmasks) return static_cast<std::uint16_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
+    if (bitmasks)
+        return static_cast<std::uint16_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
     std::uint16_t buttons = 0;
     for (unsigned id = 0; id < 16; ++id)
         if (inputState(0, RETRO_DEVICE_JOYPAD, 0, id) != 0) buttons |= static_cast<std::uint16_t>(1u << id);

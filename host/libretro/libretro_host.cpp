@@ -93,7 +93,8 @@ void LibretroHost::HandKey(const RetroKeyEvent& key) {
 pc98::TimeOfDay LibretroHost::Clock() {
     // The time of day at the start, moved on by the frames since.
     const long frames = static_cast<long>(frame_ % (24L * 60 * 60 * kFramesPerSecond));
-    return pc98::TimeOfDayAt(pc98::HundredthsSinceMidnight(record_.start.clock) + frames * 100 / kFramesPerSecond);
+    return pc98::TimeOfDayAt(pc98::HundredthsSinceMidnight(record_.start.clock) +
+                             frames * 100 / kFramesPerSecond);
 }
 
 double LibretroHost::NextFrameAt(double now) {

@@ -95,8 +95,8 @@ private:
     bool pictureChanged_ = false;
     std::vector<std::int16_t> sound_;
 
-    std::uint16_t joypad_ = 0;          // the buttons held
-    std::set<unsigned> keysDown_;       // the keyboard's keys held
+    std::uint16_t joypad_ = 0;     // the buttons held
+    std::set<unsigned> keysDown_;  // the keyboard's keys held
 
     bool ended_ = false;
     int status_ = 0;

@@ -8,6 +8,8 @@
 namespace bax {
 namespace {
 
+// In the keyboard's rows, which the formatter would give one a line.
+// clang-format off
 constexpr std::pair<unsigned, Key> kKeys[] = {
     {RETROK_a, Key::kA}, {RETROK_b, Key::kB}, {RETROK_c, Key::kC}, {RETROK_d, Key::kD},
     {RETROK_e, Key::kE}, {RETROK_f, Key::kF}, {RETROK_g, Key::kG}, {RETROK_h, Key::kH},
@@ -39,6 +41,7 @@ constexpr std::pair<unsigned, Key> kKeys[] = {
     {RETROK_HOME, Key::kHome}, {RETROK_END, Key::kEnd}, {RETROK_PAGEUP, Key::kPageUp},
     {RETROK_PAGEDOWN, Key::kPageDown}, {RETROK_INSERT, Key::kInsert},
 };
+// clang-format on
 
 }  // namespace
 

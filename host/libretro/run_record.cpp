@@ -89,7 +89,8 @@ bool WriteRecord(const RunRecord& record, std::span<std::uint8_t> out) {
     w.Bytes(kMagic.data(), kMagic.size());
     w.Number(kLayout, 1);
     const pc98::TimeOfDay& clock = record.start.clock;
-    for (int part : {clock.hours, clock.minutes, clock.seconds, clock.hundredths}) w.Number(static_cast<std::uint64_t>(part), 1);
+    for (int part : {clock.hours, clock.minutes, clock.seconds, clock.hundredths})
+        w.Number(static_cast<std::uint64_t>(part), 1);
     w.Text(record.start.commandLine);
     w.Text(record.start.settings);
     w.Number(record.frames, 4);
@@ -117,14 +118,16 @@ bool WriteRecord(const RunRecord& record, std::span<std::uint8_t> out) {
 }
 
 std::optional<RunRecord> ReadRecord(std::span<const std::uint8_t> in) {
-    if (in.size() < kMagic.size() || std::memcmp(in.data(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
+    if (in.size() < kMagic.size() || std::memcmp(in.data(), kMagic.data(), kMagic.size()) != 0)
+        return std::nullopt;
     Reader r(in.subspan(kMagic.size()));
     if (r.Number(1) != kLayout) return std::nullopt;
     RunRecord record;
     pc98::TimeOfDay& clock = record.start.clock;
     for (int* part : {&clock.hours, &clock.minutes, &clock.seconds, &clock.hundredths})
         *part = static_cast<int>(r.Number(1));
-    if (clock.hours > 23 || clock.minutes > 59 || clock.seconds > 59 || clock.hundredths > 99) return std::nullopt;
+    if (clock.hours > 23 || clock.minutes > 59 || clock.seconds > 59 || clock.hundredths > 99)
+        return std::nullopt;
     record.start.commandLine = r.Text();
     record.start.settings = r.Text();
     record.frames = static_cast<std::uint32_t>(r.Number(4));

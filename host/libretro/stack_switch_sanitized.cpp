@@ -5,7 +5,9 @@
 
 namespace bax::stacks {
 
-void Leaving(void** kept, const void* bottom, std::size_t size) { __sanitizer_start_switch_fiber(kept, bottom, size); }
+void Leaving(void** kept, const void* bottom, std::size_t size) {
+    __sanitizer_start_switch_fiber(kept, bottom, size);
+}
 
 void Arrived(void* kept, const void** bottom, std::size_t* size) {
     __sanitizer_finish_switch_fiber(kept, bottom, size);

@@ -18,8 +18,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -51,11 +51,16 @@ bool Load(const char* name, Client& client, std::string& why) {
         return false;
     }
     const char* missing = nullptr;
-    if (!Find(client.library, "spd_open2", client.open)) missing = "spd_open2";
-    else if (!Find(client.library, "spd_say", client.say)) missing = "spd_say";
-    else if (!Find(client.library, "spd_cancel", client.cancel)) missing = "spd_cancel";
-    else if (!Find(client.library, "spd_close", client.close)) missing = "spd_close";
-    else if (!Find(client.library, "spd_set_language", client.setLanguage)) missing = "spd_set_language";
+    if (!Find(client.library, "spd_open2", client.open))
+        missing = "spd_open2";
+    else if (!Find(client.library, "spd_say", client.say))
+        missing = "spd_say";
+    else if (!Find(client.library, "spd_cancel", client.cancel))
+        missing = "spd_cancel";
+    else if (!Find(client.library, "spd_close", client.close))
+        missing = "spd_close";
+    else if (!Find(client.library, "spd_set_language", client.setLanguage))
+        missing = "spd_set_language";
     if (missing != nullptr) {
         why = std::string(name) + " has no " + missing;
         dlclose(client.library);
@@ -159,7 +164,8 @@ void Serve(const std::shared_ptr<Line>& line) {
 
 class Dispatcher final : public Speech {
 public:
-    Dispatcher(std::shared_ptr<Line> line, std::thread worker) : line_(std::move(line)), worker_(std::move(worker)) {}
+    Dispatcher(std::shared_ptr<Line> line, std::thread worker)
+        : line_(std::move(line)), worker_(std::move(worker)) {}
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 

@@ -5,7 +5,9 @@
 #include "host/system/speech_windows.h"
 #include "host/system/system_windows.h"
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <sapi.h>
 
 #include <cstdio>
@@ -22,8 +24,8 @@ constexpr ULONG kLastWordsMilliseconds = 3000;
 std::string ResultText(HRESULT result) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
     LocalFree(text);
     for (wchar_t& c : message)
@@ -144,8 +146,8 @@ std::unique_ptr<Speech> SpeechFromVoice(ISpVoice* voice, std::string& why) {
 std::unique_ptr<Speech> Speech::Open(std::string_view language, std::string& why) {
     if (!ComReady(why)) return nullptr;
     ISpVoice* voice = nullptr;
-    const HRESULT result = CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
-                                            reinterpret_cast<void**>(&voice));
+    const HRESULT result =
+        CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, reinterpret_cast<void**>(&voice));
     if (FAILED(result) || voice == nullptr) {
         why = "no SAPI voice: " + ResultText(result);
         return nullptr;

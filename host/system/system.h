@@ -127,6 +127,8 @@ class LineFile {
 public:
     // Creates the file, or empties it; false when it cannot be written.
     bool Open(const char* path);
+    // An observer, for the tests: whether a file was opened (one never
+    // opened writes nowhere, not even to standard input).
     bool IsOpen() const { return handle_ >= 0; }
     void Write(const char* text, std::size_t size) const;
 

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -36,7 +36,7 @@ bool IsFolder(const std::string& path) {
 
 // $XDG_CONFIG_HOME when it is absolute, else ~/.config; empty without a home.
 std::string ConfigHome(const Lookup& lookup) {
-    const std::string config = Variable(lookup, "XDG_CONFIG_HOME");
+    std::string config = Variable(lookup, "XDG_CONFIG_HOME");
     if (config.starts_with('/')) return config;
     const std::string home = Variable(lookup, "HOME");
     return home.empty() ? std::string() : home + "/.config";
@@ -69,7 +69,7 @@ std::string FromUserDirs(const std::string& file, const std::string& home) {
         if (!closed) continue;
         if (value == "$HOME" || value.starts_with("$HOME/")) {
             if (home.empty()) continue;
-            value = home + value.substr(5);
+            value.replace(0, 5, home);
         } else if (!value.starts_with('/')) {
             continue;
         }
@@ -136,8 +136,7 @@ std::string HeldStderr::Release() {
 const char* VideoDriversToTry(const Lookup& lookup) {
     const char* runtime = lookup("XDG_RUNTIME_DIR");
     const char* wayland = lookup("WAYLAND_DISPLAY");
-    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/'))
-        return nullptr;
+    if ((runtime != nullptr && *runtime != 0) || (wayland != nullptr && wayland[0] == '/')) return nullptr;
     return "x11,kmsdrm,offscreen";
 }
 
@@ -193,8 +192,7 @@ void QuietSoundLibraries() {
     if (alsa == nullptr) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(QuietAlsa);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsa);
     dlclose(alsa);
 }
 
@@ -250,13 +248,13 @@ void LineFile::Write(const char* text, std::size_t size) const {
 }
 
 std::string PicturesFolder(const Lookup& lookup) {
-    const std::string fromEnvironment = Variable(lookup, "XDG_PICTURES_DIR");
+    std::string fromEnvironment = Variable(lookup, "XDG_PICTURES_DIR");
     if (fromEnvironment.starts_with('/') && IsFolder(fromEnvironment)) return fromEnvironment;
 
     const std::string home = Variable(lookup, "HOME");
     const std::string config = ConfigHome(lookup);
     if (!config.empty()) {
-        const std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home);
+        std::string fromFile = FromUserDirs(config + "/user-dirs.dirs", home);
         if (IsFolder(fromFile)) return fromFile;
     }
     if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";

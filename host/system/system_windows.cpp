@@ -3,7 +3,9 @@
 #include "host/system/system.h"
 #include "host/system/system_windows.h"
 
+// Windows' own header first: the others need its types.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -30,8 +32,7 @@ std::atomic<bool> endRequested{false};
 
 // A standard handle that leads somewhere: a console, a file or a pipe.
 bool Leads(HANDLE handle) {
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
 bool IsFolder(const std::wstring& path) {
@@ -51,8 +52,8 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
 std::string ErrorText(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
     LocalFree(text);
     for (wchar_t& c : message)
@@ -68,9 +69,9 @@ bool ToConsole(std::FILE* stream, int number) {
     if (std::freopen("CONOUT$", "w", stream) != nullptr) return true;
     // Wine's C runtime reopens no stream that started without a handle:
     // there the console becomes the stream's descriptor directly.
-    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                       nullptr);
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE) return false;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
     if (fd < 0) {
@@ -88,16 +89,13 @@ bool ToConsole(std::FILE* stream, int number) {
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            endRequested = true;
-            return TRUE;
+        case CTRL_BREAK_EVENT: endRequested = true; return TRUE;
         case CTRL_CLOSE_EVENT:
             // The game's thread ends the run at its next wait.
             endRequested = true;
             Sleep(INFINITE);
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -178,7 +176,8 @@ bool WriteText(std::FILE* stream, std::string_view text) {
         for (std::size_t at = 0; at < wide.size();) {
             DWORD written = 0;
             const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
-            if (!WriteConsoleW(handle, wide.data() + at, part, &written, nullptr) || written == 0) return false;
+            if (!WriteConsoleW(handle, wide.data() + at, part, &written, nullptr) || written == 0)
+                return false;
             at += written;
         }
         return true;
@@ -213,7 +212,8 @@ std::vector<std::string> UserLanguages(const Lookup&) {
     // A list of names ("ja-JP"), each ended by a null, the list by another.
     ULONG count = 0, size = 0;
     std::vector<std::string> languages;
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0) return languages;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
+        return languages;
     std::wstring names(size, L'\0');
     if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) return languages;
     for (std::size_t at = 0; at < names.size() && names[at] != L'\0';) {
@@ -240,8 +240,7 @@ std::int64_t MonotonicNanoseconds() {
     QueryPerformanceCounter(&count);
     QueryPerformanceFrequency(&frequency);
     const std::int64_t perSecond = frequency.QuadPart;
-    return count.QuadPart / perSecond * 1000000000LL +
-           count.QuadPart % perSecond * 1000000000LL / perSecond;
+    return count.QuadPart / perSecond * 1000000000LL + count.QuadPart % perSecond * 1000000000LL / perSecond;
 }
 
 bool LineFile::Open(const char* path) {
@@ -287,14 +286,14 @@ std::string PathIn(const std::string& folder, const std::string& name) {
 NewFile CreateNewFile(const std::string& path) {
     NewFile made;
     const std::wstring wide = Wide(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A folder of that name refuses access rather than saying it exists.
-        made.taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-                     (error == ERROR_ACCESS_DENIED &&
-                      GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
+        made.taken =
+            error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+            (error == ERROR_ACCESS_DENIED && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
         if (!made.taken) made.why = ErrorText(error);
         return made;
     }

@@ -21,6 +21,8 @@ Key Place(std::string_view code) {
         return code[5] == '0' ? Key::k0 : Offset(Key::k1, code[5] - '1');
     if (code.size() == 7 && code.starts_with("Numpad") && code[6] >= '0' && code[6] <= '9')
         return Offset(Key::kPad0, code[6] - '0');
+    // In the keyboard's rows, which the formatter would give one a line.
+    // clang-format off
     static constexpr std::array<Name, 21> kPlaces = {{
         {"Space", Key::kSpace}, {"Minus", Key::kMinus}, {"Equal", Key::kEquals},
         {"BracketLeft", Key::kLeftBracket}, {"BracketRight", Key::kRightBracket},
@@ -33,6 +35,7 @@ Key Place(std::string_view code) {
         {"NumpadComma", Key::kPadComma}, {"NumpadEnter", Key::kPadEnter},
         {"Enter", Key::kReturn},
     }};
+    // clang-format on
     for (const Name& place : kPlaces)
         if (place.name == code) return place.key;
     return Key::kNone;
@@ -48,6 +51,8 @@ Key Named(std::string_view key) {
         }
         return number >= 1 && number <= 12 ? Offset(Key::kF1, number - 1) : Key::kNone;
     }
+    // In the keyboard's rows, which the formatter would give one a line.
+    // clang-format off
     static constexpr std::array<Name, 20> kNames = {{
         {"ArrowUp", Key::kUp}, {"Up", Key::kUp}, {"ArrowDown", Key::kDown}, {"Down", Key::kDown},
         {"ArrowLeft", Key::kLeft}, {"Left", Key::kLeft}, {"ArrowRight", Key::kRight},
@@ -56,6 +61,7 @@ Key Named(std::string_view key) {
         {"Delete", Key::kDelete}, {"Del", Key::kDelete}, {"Home", Key::kHome}, {"End", Key::kEnd},
         {"PageUp", Key::kPageUp}, {"PageDown", Key::kPageDown}, {"Insert", Key::kInsert},
     }};
+    // clang-format on
     for (const Name& name : kNames)
         if (name.name == key) return name.key;
     return Key::kNone;
@@ -78,10 +84,13 @@ KeyPress BrowserKeyPress(const BrowserKey& key) {
 bool IsPageMovingKey(const BrowserKey& key) {
     // Arrows scroll (and with Alt go back a page), Space and the paging keys
     // scroll, Tab moves the focus, Backspace once went back.
+    // The arrows' names on a line of their own.
+    // clang-format off
     static constexpr std::array<std::string_view, 13> kMoving = {
         "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Up", "Down", "Left", "Right",
         "PageUp", "PageDown", "Home", "End", "Tab",
     };
+    // clang-format on
     for (std::string_view moving : kMoving)
         if (key.key == moving) return true;
     return key.code == "Space" || key.key == " " || key.key == "Backspace";

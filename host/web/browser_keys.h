@@ -15,8 +15,8 @@ struct BrowserKey {
     std::string_view key;
     bool shift = false;
     bool ctrl = false;
-    bool alt = false;       // Alt, and AltGr too: the machine's GRPH
-    bool meta = false;      // the Windows or Command key
+    bool alt = false;   // Alt, and AltGr too: the machine's GRPH
+    bool meta = false;  // the Windows or Command key
     bool capsLock = false;
 };
 

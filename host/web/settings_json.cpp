@@ -44,8 +44,8 @@ std::string MenuSettingsJson(std::span<const SettingInfo> table) {
                 choices += std::string(choices.empty() ? "" : ",") + "[" + Quoted(language.code) + "," +
                            Quoted(language.name) + "]";
             json += "{\"name\":" + Quoted(setting.name) + ",\"label\":" + Quoted(setting.label) +
-                    ",\"about\":" + Quoted(setting.about != nullptr ? setting.about : "") + ",\"choices\":[" + choices +
-                    "],\"default\":\"\"}";
+                    ",\"about\":" + Quoted(setting.about != nullptr ? setting.about : "") + ",\"choices\":[" +
+                    choices + "],\"default\":\"\"}";
             continue;
         }
         const bool flag = setting.flag != nullptr;
@@ -53,7 +53,8 @@ std::string MenuSettingsJson(std::span<const SettingInfo> table) {
         json += "{\"name\":" + Quoted(setting.name) + ",\"label\":" + Quoted(setting.label) +
                 ",\"about\":" + Quoted(setting.about != nullptr ? setting.about : "") +
                 ",\"flag\":" + (flag ? "true" : "false") + ",\"low\":" + std::to_string(setting.low) +
-                ",\"high\":" + std::to_string(setting.high) + ",\"default\":" + std::to_string(fallback) + "}";
+                ",\"high\":" + std::to_string(setting.high) + ",\"default\":" + std::to_string(fallback) +
+                "}";
     }
     return json + "]";
 }

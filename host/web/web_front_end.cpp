@@ -19,7 +19,9 @@
 #include <vector>
 
 // The page's side of the front end (index.html, Module.bax) does the
-// drawing, the timers and the sound device; these are the calls into it.
+// drawing, the timers and the sound device; these are the calls into it,
+// in JavaScript, which clang-format would lay out as C++.
+// clang-format off
 
 // True when the page has drawn no frame since its last repaint.
 EM_JS(int, bax_frame_free, (), { return Module.bax.frameFree() ? 1 : 0; });
@@ -74,6 +76,7 @@ EM_JS(void, bax_sleep, (double ms, int untilRepaint), {
         });
     });
 });
+// clang-format on
 
 namespace bax {
 namespace {
@@ -203,7 +206,8 @@ double WebFrontEnd::FeedSound(double now) {
         // was held up: the beeper passes over what could not be played, so
         // that the tones keep time. After a silence it just starts afresh.
         if (feeding_) {
-            const auto skipped = static_cast<long>(std::llround((clock - queuedUntil_) * pc98::kSampleRate / rate));
+            const auto skipped =
+                static_cast<long>(std::llround((clock - queuedUntil_) * pc98::kSampleRate / rate));
             pc98::TheBeeper().Skip(skipped);
             beeperRendered_ += skipped;
             beeperPosition_ = static_cast<double>(beeperRendered_);
@@ -239,7 +243,7 @@ void WebFrontEnd::PostSound(int frames, double rate) {
         core_.RenderSound(source_);
         beeperRendered_ = last + 1;
     }
-    const std::int16_t held = source_.empty() ? 0 : source_.back();
+    const std::int16_t held = source_.empty() ? std::int16_t{0} : source_.back();
     for (int i = 0; i < frames; ++i) {
         const auto at = static_cast<std::int64_t>(std::floor(beeperPosition_ + i * step));
         const std::int16_t sample =

@@ -11,7 +11,8 @@ namespace {
 // Windows' own name of the file: UTF-16, and backslashes, which
 // LoadLibrary asks for.
 std::wstring WindowsPath(const std::string& path) {
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0)), L'\0');
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0)),
+                      L'\0');
     MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
     if (!wide.empty()) wide.pop_back();
     std::replace(wide.begin(), wide.end(), L'/', L'\\');

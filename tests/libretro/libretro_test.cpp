@@ -63,7 +63,9 @@ Options Combination(const std::string& digits, Options more = {}) {
 int UntilLock(TestFrontend& front) {
     const int start = front.frames;
     // The title is a few hundred dots of text; the lock's picture, thousands.
-    const auto lit = [&] { return std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; }); };
+    const auto lit = [&] {
+        return std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; });
+    };
     EXPECT_TRUE(front.RunUntil([&] { return lit() > 5000; }, 400));
     return front.frames - start;
 }
@@ -103,9 +105,9 @@ std::vector<Burst> Bursts(const std::vector<std::int16_t>& sound, std::size_t fr
 // The click: two tones of 13 ticks (1/600.5 s) at 69 Hz, 4 ticks apart.
 void ExpectClick(const std::vector<Burst>& bursts, std::size_t first, const std::string& where) {
     ASSERT_GE(bursts.size(), first + 2) << where;
-    const double tone = 13.0 / 600.5 * kRate;      // 1039 samples, 21.6 ms
-    const double gap = 4.0 / 600.5 * kRate;        // 320 samples
-    const double half = kRate / 69.0 / 2;          // 348 samples
+    const double tone = 13.0 / 600.5 * kRate;  // 1039 samples, 21.6 ms
+    const double gap = 4.0 / 600.5 * kRate;    // 320 samples
+    const double half = kRate / 69.0 / 2;      // 348 samples
     for (std::size_t b = first; b < first + 2; ++b) {
         EXPECT_NEAR(static_cast<double>(bursts[b].length), tone, 1.5) << where;
         ASSERT_FALSE(bursts[b].halves.empty()) << where;
@@ -165,8 +167,9 @@ TEST(LibretroCore, TheInfoFileSaysWhatTheCoreDoes) {
     std::ifstream file(BAX_LIBRETRO_INFO);
     std::stringstream text;
     text << file.rdbuf();
-    for (const char* line : {"supports_no_game = \"true\"", "license = \"GPL-2.0-or-later\"", "savestate = \"true\"",
-                             "corename = \"bax\"", "display_version = \"" BAX_VERSION "\""})
+    for (const char* line :
+         {"supports_no_game = \"true\"", "license = \"GPL-2.0-or-later\"", "savestate = \"true\"",
+          "corename = \"bax\"", ("display_version = \"" BAX_VERSION "\"")})
         EXPECT_NE(text.str().find(line), std::string::npos) << "no line " << line;
     TestFrontend front;
     EXPECT_GT(front.Serialize().size(), 0u) << "the info file says save states work";
@@ -212,8 +215,8 @@ TEST(LibretroCore, TheSpokenDialsAreTheFrontendsMessages) {
     std::vector<std::string> said;
     for (const std::string& message : front.messages)
         if (!message.starts_with("bax:")) said.push_back(message);
-    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked", "1",
-                                             "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked",
+                                              "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open"}));
 }
 
 TEST(LibretroCore, APictureComesOnlyWhenTheScreenChanged) {
@@ -235,7 +238,8 @@ TEST(LibretroCore, TheTitleAndATurnThatClicksSoundTheClick) {
     // Eight steps of the title's brackets, a click each.
     std::vector<Burst> bursts = Bursts(front.sound);
     ASSERT_EQ(bursts.size(), 16u);
-    for (std::size_t i = 0; i < bursts.size(); i += 2) ExpectClick(bursts, i, "the title's click " + std::to_string(i / 2));
+    for (std::size_t i = 0; i < bursts.size(); i += 2)
+        ExpectClick(bursts, i, "the title's click " + std::to_string(i / 2));
 
     // Turned through all ten digits, a dial falls in step with each other
     // dial once: one to three of the turns click, each exactly once.
@@ -259,10 +263,16 @@ TEST(LibretroCore, TheVolumeScalesTheClick) {
     const struct {
         const char* volume;
         int peak;
-    } cases[] = {{"100", 6000}, {"50", 3000}, {"0", 0},
+    } cases[] = {{"100", 6000},
+                 {"50", 3000},
+                 {"0", 0},
                  // None of the option's values, which the frontend's menu shows as
                  // the default: the run takes the default too.
-                 {"101", 6000}, {"-1", 6000}, {"loud", 6000}, {"", 6000}, {"50 ", 6000}};
+                 {"101", 6000},
+                 {"-1", 6000},
+                 {"loud", 6000},
+                 {"", 6000},
+                 {"50 ", 6000}};
     for (const auto& c : cases) {
         TestFrontend front(Options{{"bax_volume", c.volume}});
         front.Run(30);
@@ -400,14 +410,20 @@ std::vector<std::string> SaidIn(TestFrontend& front) {
 // Japanese; the core's own language option outweighs the frontend's for
 // the words, and a language the catalogue lacks is English.
 TEST(LibretroCore, TheFrontendsLanguageOrTheLanguageOptionSpeaks) {
-    const std::vector<std::string> english = {"Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "2", "Dial 3, 4",
-                                              "3", "Dial 4, 5", "Open"};
-    const std::vector<std::string> japanese = {"ダイヤル 2 3 4 5、ダイヤル1を選択", "1", "ダイヤル2、3", "2",
-                                               "ダイヤル3、4", "3", "ダイヤル4、5", "開きました"};
+    const std::vector<std::string> english = {
+        "Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open"};
+    const std::vector<std::string> japanese = {"ダイヤル 2 3 4 5、ダイヤル1を選択",
+                                               "1",
+                                               "ダイヤル2、3",
+                                               "2",
+                                               "ダイヤル3、4",
+                                               "3",
+                                               "ダイヤル4、5",
+                                               "開きました"};
     const struct {
         const char* what;
-        int frontend;           // its language, -1 for none told
-        const char* option;     // bax_language
+        int frontend;        // its language, -1 for none told
+        const char* option;  // bax_language
         bool japaneseMenu;
         std::vector<std::string> said;
     } cases[] = {
@@ -468,10 +484,15 @@ TEST(LibretroCore, EveryFrontendGetsTheOptionsInTheFormItTakes) {
         unsigned command;  // what the options came with
     } cases[] = {
         {"version 2", 2, {}, RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
-        {"version 2, refusing the options of version 2", 2, {RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
+        {"version 2, refusing the options of version 2",
+         2,
+         {RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2},
          RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
         {"version 1", 1, {}, RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
-        {"version 1, refusing them", 1, {RETRO_ENVIRONMENT_SET_CORE_OPTIONS}, RETRO_ENVIRONMENT_SET_VARIABLES},
+        {"version 1, refusing them",
+         1,
+         {RETRO_ENVIRONMENT_SET_CORE_OPTIONS},
+         RETRO_ENVIRONMENT_SET_VARIABLES},
         {"version 0", 0, {}, RETRO_ENVIRONMENT_SET_VARIABLES},
     };
     for (const auto& c : cases) {
@@ -512,7 +533,8 @@ TEST(LibretroCore, EveryFrontendGetsTheOptionsInTheFormItTakes) {
 TEST(LibretroCore, TheDigitsComeAndGoWhileTheMenuIsOpen) {
     const auto digitsShown = [](TestFrontend& front) {
         std::vector<bool> shown;
-        for (int digit = 1; digit <= 4; ++digit) shown.push_back(front.shownOptions["bax_digit_" + std::to_string(digit)]);
+        for (int digit = 1; digit <= 4; ++digit)
+            shown.push_back(front.shownOptions["bax_digit_" + std::to_string(digit)]);
         return shown;
     };
     const std::vector<bool> none(4, false), all(4, true);
@@ -576,7 +598,7 @@ TEST(LibretroCore, AValueNoneOfTheOptionsValuesPlaysAsItsDefault) {
         const char* bad;
         const char* defaultValue;
     } cases[] = {
-        {"bax_digit_2", "x", "0"},      {"bax_digit_3", "10", "0"},     {"bax_digit_4", "", "0"},
+        {"bax_digit_2", "x", "0"},         {"bax_digit_3", "10", "0"},   {"bax_digit_4", "", "0"},
         {"bax_show_selected", "yes", "0"}, {"bax_show_click", "2", "0"}, {"bax_hold", "true", "0"},
         {"bax_speak", "on", "0"},
     };
@@ -617,9 +639,9 @@ TEST(LibretroCore, UnloadingInAnyPhaseEndsTheRunAndTheCoreLoadsAgain) {
     const struct {
         const char* phase;
         Options options;
-        int frames;    // before the lock stands
-        bool open;     // then the seven presses
-        int after;     // and frames after them
+        int frames;  // before the lock stands
+        bool open;   // then the seven presses
+        int after;   // and frames after them
         bool unloadGameFirst;
     } cases[] = {
         {"the title", Combination("1234"), 30, false, 0, true},
@@ -670,7 +692,9 @@ TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
             front.Tap(button, 2, 20);
             pictures.push_back(front.picture);
         }
-        return std::make_pair(pictures, std::vector<std::int16_t>(front.sound.begin() + static_cast<long>(from), front.sound.end()));
+        return std::make_pair(
+            pictures,
+            std::vector<std::int16_t>(front.sound.begin() + static_cast<long>(from), front.sound.end()));
     };
     const auto first = play();
     // Other input meanwhile, then the state: the same frames and sound again.
@@ -683,7 +707,8 @@ TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
     ASSERT_TRUE(front.Unserialize(inTitle));
     const std::size_t from = front.sound.size();
     UntilLock(front);
-    EXPECT_EQ(Bursts(front.sound, from).size(), 16u - 2 * 4) << "the four clicks of the title after its 50th frame";
+    EXPECT_EQ(Bursts(front.sound, from).size(), 16u - 2 * 4)
+        << "the four clicks of the title after its 50th frame";
     EXPECT_EQ(front.misuse, std::vector<std::string>{});
 
     // Anything else is no state: the run goes on.

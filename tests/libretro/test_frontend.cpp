@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -20,22 +21,27 @@ int TestFrontend::language = -1;
 struct Callbacks {
     static TestFrontend& Front(const char* what) {
         TestFrontend& front = *TestFrontend::current;
-        if (front.inside_ == 0) front.misuse.push_back(std::string(what) + " outside the core's entry points");
+        if (front.inside_ == 0)
+            front.misuse.push_back(std::string(what) + " outside the core's entry points");
         if (std::this_thread::get_id() != front.thread_)
             front.misuse.push_back(std::string(what) + " from another thread");
         return front;
     }
-    static bool Environment(unsigned command, void* data) { return Front("environment").Environment(command, data); }
+    static bool Environment(unsigned command, void* data) {
+        return Front("environment").Environment(command, data);
+    }
     static void Video(const void* data, unsigned width, unsigned height, size_t pitch) {
         TestFrontend& front = Front("video");
         ++front.frames;
         front.lastWhole = data != nullptr;
         if (data == nullptr) return;
         ++front.wholeFrames;
-        if (width * sizeof(std::uint32_t) > pitch) front.misuse.push_back("a pitch narrower than the picture");
+        if (width * sizeof(std::uint32_t) > pitch)
+            front.misuse.push_back("a pitch narrower than the picture");
         front.picture.assign(static_cast<std::size_t>(width) * height, 0);
         for (unsigned y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
             for (unsigned x = 0; x < width; ++x) front.picture[y * width + x] = row[x];
         }
     }
@@ -48,13 +54,15 @@ struct Callbacks {
         }
         return count;
     }
-    static void AudioSample(std::int16_t, std::int16_t) { Front("audio sample").misuse.push_back("single samples"); }
+    static void AudioSample(std::int16_t, std::int16_t) {
+        Front("audio sample").misuse.push_back("single samples");
+    }
     static void Poll() { Front("input poll"); }
     static std::int16_t State(unsigned port, unsigned device, unsigned index, unsigned id) {
         TestFrontend& front = Front("input state");
         if (port != 0 || device != RETRO_DEVICE_JOYPAD || index != 0) return 0;
         if (id == RETRO_DEVICE_ID_JOYPAD_MASK) return static_cast<std::int16_t>(front.buttons_);
-        return id < 16 ? (front.buttons_ >> id) & 1 : 0;
+        return static_cast<std::int16_t>(id < 16 ? (front.buttons_ >> id) & 1 : 0);
     }
     static void Log(retro_log_level, const char* format, ...) {
         TestFrontend& front = Front("log");
@@ -107,8 +115,14 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
 }
 
 TestFrontend::~TestFrontend() {
-    if (loaded_) UnloadGame();
-    CALL(*this, retro_deinit);
+    try {
+        if (loaded_) UnloadGame();
+        CALL(*this, retro_deinit);
+    } catch (const std::exception& e) {
+        // A core without the entry points to end with: no test can go on.
+        std::fprintf(stderr, "test frontend: %s\n", e.what());
+        std::abort();
+    }
     loader::Close(library);
     current = nullptr;
 }
@@ -204,17 +218,12 @@ TestFrontend::Option OptionOf(const Definition& d, const char* category) {
 bool TestFrontend::Environment(unsigned command, void* data) {
     if (refused.count(command) != 0) return false;
     switch (command) {
-        case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
-            noGame = *static_cast<const bool*>(data);
-            return true;
+        case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME: noGame = *static_cast<const bool*>(data); return true;
         case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
             pixelFormat = *static_cast<const int*>(data);
             return pixelFormat == RETRO_PIXEL_FORMAT_XRGB8888;
-        case RETRO_ENVIRONMENT_GET_CAN_DUPE:
-            *static_cast<bool*>(data) = true;
-            return true;
-        case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS:
-            return !noBitmasks;
+        case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = true; return true;
+        case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return !noBitmasks;
         case RETRO_ENVIRONMENT_GET_LANGUAGE:
             if (language < 0) return false;
             *static_cast<unsigned*>(data) = static_cast<unsigned>(language);
@@ -226,7 +235,8 @@ bool TestFrontend::Environment(unsigned command, void* data) {
             return true;
         case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
             if (optionsVersion < 2) {
-                misuse.push_back("options of version 2 for a frontend of version " + std::to_string(optionsVersion));
+                misuse.push_back("options of version 2 for a frontend of version " +
+                                 std::to_string(optionsVersion));
                 return false;
             }
             const auto* all = static_cast<const retro_core_options_v2*>(data);
@@ -242,7 +252,8 @@ bool TestFrontend::Environment(unsigned command, void* data) {
                 return false;
             }
             declaredOptions.clear();
-            for (const auto* d = static_cast<const retro_core_option_definition*>(data); d->key != nullptr; ++d)
+            for (const auto* d = static_cast<const retro_core_option_definition*>(data); d->key != nullptr;
+                 ++d)
                 declaredOptions.push_back(OptionOf(*d, nullptr));
             optionsCommand = command;
             return true;
@@ -285,7 +296,8 @@ bool TestFrontend::Environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
             descriptors.clear();
             descriptions.clear();
-            for (const auto* d = static_cast<const retro_input_descriptor*>(data); d->description != nullptr; ++d) {
+            for (const auto* d = static_cast<const retro_input_descriptor*>(data); d->description != nullptr;
+                 ++d) {
                 descriptors.push_back(*d);
                 descriptions.emplace_back(d->description);
             }
@@ -296,9 +308,7 @@ bool TestFrontend::Environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
             static_cast<retro_log_callback*>(data)->log = &Callbacks::Log;
             return true;
-        case RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION:
-            *static_cast<unsigned*>(data) = 1;
-            return true;
+        case RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION: *static_cast<unsigned*>(data) = 1; return true;
         case RETRO_ENVIRONMENT_SET_MESSAGE_EXT:
             messages.emplace_back(static_cast<const retro_message_ext*>(data)->msg);
             return true;
@@ -306,7 +316,6 @@ bool TestFrontend::Environment(unsigned command, void* data) {
             if (!shutdown) shutdownFrame = frames;
             shutdown = true;
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }

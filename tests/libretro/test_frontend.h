@@ -49,18 +49,18 @@ public:
     bool Unserialize(const std::vector<std::uint8_t>& state);
 
     // What the core handed over.
-    std::vector<std::uint32_t> picture;   // the frame on the screen (a dupe keeps the last)
-    int frames = 0;                       // frames run
-    int wholeFrames = 0;                  // frames that came with a picture, not as a dupe
-    bool lastWhole = false;               // the last one did
-    std::vector<std::int16_t> sound;      // every sample of the left channel
-    bool channelsDiffer = false;          // a right sample was not its left one
+    std::vector<std::uint32_t> picture;  // the frame on the screen (a dupe keeps the last)
+    int frames = 0;                      // frames run
+    int wholeFrames = 0;                 // frames that came with a picture, not as a dupe
+    bool lastWhole = false;              // the last one did
+    std::vector<std::int16_t> sound;     // every sample of the left channel
+    bool channelsDiffer = false;         // a right sample was not its left one
     int samplesInLastFrame = 0;
-    bool shutdown = false;                // the core asked to end the content
+    bool shutdown = false;  // the core asked to end the content
     int shutdownFrame = -1;
-    std::vector<std::string> messages;    // what it showed the player
+    std::vector<std::string> messages;  // what it showed the player
     std::vector<std::string> log;
-    std::vector<std::string> misuse;      // callbacks called from outside an entry point
+    std::vector<std::string> misuse;  // callbacks called from outside an entry point
 
     // What it declared.
     retro_system_info info{};
@@ -76,7 +76,7 @@ public:
         std::vector<std::string> valueLabels;  // a value's own where it has one, else the value
     };
     std::vector<Option> declaredOptions;
-    unsigned optionsCommand = 0;          // the RETRO_ENVIRONMENT_SET_* they came with
+    unsigned optionsCommand = 0;  // the RETRO_ENVIRONMENT_SET_* they came with
     std::map<std::string, bool> shownOptions;
     // The core's own call for the menu's option display, and the entry
     // point that gave it.
@@ -114,7 +114,7 @@ private:
     bool optionsChanged_ = false;
     std::uint16_t buttons_ = 0;
     retro_keyboard_event_t keyboard_ = nullptr;
-    int inside_ = 0;  // entry points of the core under way
+    int inside_ = 0;          // entry points of the core under way
     const char* entry_ = "";  // the outermost of them
 
     // While one of the core's entry points runs.

@@ -43,7 +43,7 @@ public:
 
     struct Shown {
         double time;
-        bax::Frame frame;  // its spans are the core's buffers, as they stand now
+        bax::Frame frame;                   // its spans are the core's buffers, as they stand now
         std::vector<std::uint32_t> pixels;  // what the player saw then, when kept
     };
     std::vector<Shown> frames;
@@ -57,7 +57,7 @@ public:
     double lastShown = -1e9;
     // Simulated seconds that may pass with no input left before OutOfKeys.
     double patience = 5.0;
-    int drops = 0;              // times the core asked to drop waiting presses
+    int drops = 0;                     // times the core asked to drop waiting presses
     std::vector<std::string> reports;  // the error reports the core passed on
     struct Said {
         double time;

@@ -48,12 +48,12 @@ public:
     double now = 0;
     pc98::TimeOfDay clock{12, 0, 0, 0};
 
-    std::vector<std::int16_t> sound;       // every sample the beeper made
-    std::vector<pc98::TonePart> tones;     // every part, as it began to sound
+    std::vector<std::int16_t> sound;    // every sample the beeper made
+    std::vector<pc98::TonePart> tones;  // every part, as it began to sound
     int waits = 0;
-    int frames = 0;                        // screens presented (changed ones only)
+    int frames = 0;  // screens presented (changed ones only)
     int exitStatus = -1;
-    std::vector<std::string> reports;      // the error reports, as the host was told them
+    std::vector<std::string> reports;  // the error reports, as the host was told them
 
 private:
     std::uint64_t shownVersion_ = 0;

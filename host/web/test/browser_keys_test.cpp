@@ -80,7 +80,8 @@ std::vector<Place> Places() {
         {"left super", SDL_SCANCODE_LGUI, SDLK_LGUI, "MetaLeft", "Meta", "Meta"},
         {"caps lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, "CapsLock", "CapsLock", "CapsLock"},
         {"num lock", SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, "NumLock", "NumLock", "NumLock"},
-        {"print screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, "PrintScreen", "PrintScreen", "PrintScreen"},
+        {"print screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, "PrintScreen", "PrintScreen",
+         "PrintScreen"},
         {"pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, "Pause", "Pause", "Pause"},
         {"menu", SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, "ContextMenu", "ContextMenu", "ContextMenu"},
         {"102nd key", SDL_SCANCODE_NONUSBACKSLASH, SDLK_LESS, "IntlBackslash", "<", ">"},
@@ -106,13 +107,13 @@ std::vector<Place> Places() {
         places.push_back({"digit", row, '0' + d, keep("Digit" + digit), keep(digit),
                           keep(shiftedDigits.substr(static_cast<std::size_t>(d), 1))});
         const auto pad = d == 0 ? SDL_SCANCODE_KP_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + d - 1);
-        places.push_back({"keypad digit", pad, SDL_SCANCODE_TO_KEYCODE(pad), keep("Numpad" + digit), keep(digit),
-                          keep(digit)});
+        places.push_back({"keypad digit", pad, SDL_SCANCODE_TO_KEYCODE(pad), keep("Numpad" + digit),
+                          keep(digit), keep(digit)});
     }
     for (int f = 0; f < 10; ++f) {
         const char* name = keep("F" + std::to_string(f + 1));
-        places.push_back({"function key", static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + f), SDLK_F1 + f, name,
-                          name, name});
+        places.push_back(
+            {"function key", static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + f), SDLK_F1 + f, name, name, name});
     }
     return places;
 }
@@ -141,7 +142,8 @@ constexpr Hold kHolds[] = {
 
 std::string Printed(const std::string& key) {
     std::string shown;
-    for (unsigned char c : key) shown += c < 0x20 || c > 0x7e ? "\\x" + std::to_string(c) : std::string(1, c);
+    for (unsigned char c : key)
+        shown += c < 0x20 || c > 0x7e ? "\\x" + std::to_string(c) : std::string(1, static_cast<char>(c));
     return "\"" + shown + "\"";
 }
 
@@ -202,7 +204,8 @@ TEST(BrowserKeys, OlderBrowsersNamesAndUnknownKeys) {
         bax::BrowserKey key;
         key.code = c.code;
         key.key = c.key;
-        EXPECT_EQ(Printed(bax::MachineKey(bax::BrowserKeyPress(key))), Printed(c.expected)) << c.code << " " << c.key;
+        EXPECT_EQ(Printed(bax::MachineKey(bax::BrowserKeyPress(key))), Printed(c.expected))
+            << c.code << " " << c.key;
     }
 }
 
@@ -213,17 +216,28 @@ TEST(BrowserKeys, KeysThePageKeepsFromTheBrowser) {
         bool moving;
     };
     const Case cases[] = {
-        {"ArrowUp", "ArrowUp", true},       {"ArrowLeft", "ArrowLeft", true},
-        {"Numpad8", "ArrowUp", true},       {"Space", " ", true},
-        {"PageDown", "PageDown", true},     {"Home", "Home", true},
-        {"Tab", "Tab", true},               {"Backspace", "Backspace", true},
-        {"KeyA", "a", false},               {"Enter", "Enter", false},
-        {"F5", "F5", false},                {"Numpad8", "8", false},
-        {"ArrowDown", "ArrowDown", true},   {"ArrowRight", "ArrowRight", true},
-        {"ArrowUp", "Up", true},            {"ArrowDown", "Down", true},
-        {"ArrowLeft", "Left", true},        {"ArrowRight", "Right", true},
-        {"PageUp", "PageUp", true},         {"End", "End", true},
-        {"Space", "Spacebar", true},        {"", "", false},
+        {"ArrowUp", "ArrowUp", true},
+        {"ArrowLeft", "ArrowLeft", true},
+        {"Numpad8", "ArrowUp", true},
+        {"Space", " ", true},
+        {"PageDown", "PageDown", true},
+        {"Home", "Home", true},
+        {"Tab", "Tab", true},
+        {"Backspace", "Backspace", true},
+        {"KeyA", "a", false},
+        {"Enter", "Enter", false},
+        {"F5", "F5", false},
+        {"Numpad8", "8", false},
+        {"ArrowDown", "ArrowDown", true},
+        {"ArrowRight", "ArrowRight", true},
+        {"ArrowUp", "Up", true},
+        {"ArrowDown", "Down", true},
+        {"ArrowLeft", "Left", true},
+        {"ArrowRight", "Right", true},
+        {"PageUp", "PageUp", true},
+        {"End", "End", true},
+        {"Space", "Spacebar", true},
+        {"", "", false},
         {"", " ", true},  // a browser that gives no code
     };
     for (const Case& c : cases) {
