@@ -103,7 +103,9 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
             EXPECT_EQ(range, "code");
             for (const std::string& word : setting.choices()) {
                 std::vector<std::string> warnings;
-                EXPECT_EQ(ReadAsTheFile(name + " = " + word + "\n", warnings).*setting.choice, word);
+                std::string line = name;
+                line.append(" = ").append(word).append("\n");
+                EXPECT_EQ(ReadAsTheFile(line, warnings).*setting.choice, word);
                 EXPECT_TRUE(warnings.empty()) << word;
             }
             std::vector<std::string> warnings;

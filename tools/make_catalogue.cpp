@@ -140,17 +140,13 @@ bool Read(const std::string& path, Catalogue& catalogue) {
         if (StartsWith(line, "msgctxt ")) {
             if (any && !entry.id.empty()) finish();
             target = &entry.context;
-        } else if (StartsWith(line, "msgid_plural ")) {
+        } else if (StartsWith(line, "msgid_plural ") || StartsWith(line, "msgstr[")) {
             entry.plural = true;
             into = nullptr;
             continue;
         } else if (StartsWith(line, "msgid ")) {
             target = &entry.id;
             entry.line = number;
-        } else if (StartsWith(line, "msgstr[")) {
-            entry.plural = true;
-            into = nullptr;
-            continue;
         } else if (StartsWith(line, "msgstr ")) {
             target = &entry.text;
         } else if (line[0] == '"' && into != nullptr) {

@@ -151,10 +151,11 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
             if (failure.passing)
                 why = Fill(_("{why}, {tries} times"), {{"why", why}, {"tries", std::to_string(tries)}});
         }
-        if (!started)
-            sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"),
-                                              {{"why", error + (why.empty() ? "" : ": " + why)}}));
-        else if (why.empty())
+        if (!started) {
+            std::string reason = error;
+            if (!why.empty()) reason.append(": ").append(why);
+            sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"), {{"why", reason}}));
+        } else if (why.empty())
             sys::ReportFailure(
                 std::string("bax: ") +
                 _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "

@@ -87,7 +87,7 @@ Settings LoadSettings(const Lookup& environment, const std::string& path,
         std::vector<std::string> said;
         std::optional<SettingsFile> file;
         if (!path.empty()) file = LoadSettingsFile(path, said);
-        const Settings settings = ReadSettings(environment, file, said);
+        Settings settings = ReadSettings(environment, file, said);
         const char* language = ChooseLanguage(settings.language, wanted);
         if (again || std::string_view(language) == LanguageInUse()) {
             warnings.insert(warnings.end(), said.begin(), said.end());
