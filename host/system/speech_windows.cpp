@@ -74,25 +74,15 @@ bool ComReady(std::string& why) {
     return false;
 }
 
-// Whether the voice's token says it speaks the language `id` (its
-// attribute "Language" is a list of hexadecimal language ids: "411", "409;9").
+// Whether the voice's token says it speaks the language `id`, by its
+// attribute "Language".
 bool Speaks(ISpObjectToken* token, LANGID id) {
     ISpDataKey* attributes = nullptr;
     if (FAILED(token->OpenKey(L"Attributes", &attributes)) || attributes == nullptr) return false;
     wchar_t* value = nullptr;
     bool speaks = false;
     if (SUCCEEDED(attributes->GetStringValue(L"Language", &value)) && value != nullptr) {
-        for (const wchar_t* at = value;;) {
-            wchar_t* end = nullptr;
-            const unsigned long listed = std::wcstoul(at, &end, 16);
-            if (end == at) break;
-            if (listed == id) {
-                speaks = true;
-                break;
-            }
-            if (*end != L';') break;
-            at = end + 1;
-        }
+        speaks = ListsLanguage(value, id);
         CoTaskMemFree(value);
     }
     attributes->Release();
@@ -132,6 +122,17 @@ void ChooseVoice(ISpVoice* voice, std::string_view language) {
 }
 
 }  // namespace
+
+bool ListsLanguage(const wchar_t* languages, unsigned id) {
+    for (const wchar_t* at = languages;;) {
+        wchar_t* end = nullptr;
+        const unsigned long listed = std::wcstoul(at, &end, 16);
+        if (end == at) return false;
+        if (listed == id) return true;
+        if (*end != L';') return false;
+        at = end + 1;
+    }
+}
 
 std::unique_ptr<Speech> SpeechFromVoice(ISpVoice* voice, std::string& why) {
     const HRESULT result = voice->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr);
