@@ -3,10 +3,13 @@
 // frontend's thread over one retro_run, as a frontend of its own loads and
 // plays the core (the combination 1234, no sound device, no window), while
 // the player thinks (the dial loop left alone) and while the opening runs,
-// and what loading a save state of a long run costs. Prints figures; judges
-// nothing.
+// and what saving and loading a state costs after long runs of each kind,
+// alone and before every frame. Prints figures; judges nothing.
 //
-//   bax_libretro_bench [CORE]      (the build's bax_libretro.so by default)
+//   bax_libretro_bench [--states FOLDER] [CORE]   (the build's bax_libretro.so by default)
+//
+// With --states, each run's state is left in FOLDER too (direction, session,
+// hour, thinking), for a frontend to load (bench/retroarch_runahead.sh).
 
 #include <libretro.h>
 
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,8 +29,14 @@ namespace {
 
 std::uint16_t buttons = 0;
 
+// The core's log and messages go nowhere: they would interleave with the figures.
+void Log(retro_log_level, const char*, ...) {}
+
 bool Environment(unsigned command, void* data) {
     switch (command) {
+        case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+            static_cast<retro_log_callback*>(data)->log = Log;
+            return true;
         case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT: return true;
         case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = true; return true;
         case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return true;
@@ -99,7 +109,15 @@ void Print(const char* what, std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const char* path = argc > 1 ? argv[1] : BAX_LIBRETRO_CORE;
+    std::string states;
+    const char* path = BAX_LIBRETRO_CORE;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--states") == 0 && i + 1 < argc) {
+            states = argv[++i];
+        } else {
+            path = argv[i];
+        }
+    }
     Core core{dlopen(path, RTLD_NOW | RTLD_LOCAL)};
     if (core.library == nullptr) {
         std::fprintf(stderr, "bax_libretro_bench: %s\n", dlerror());
@@ -152,15 +170,85 @@ int main(int argc, char* argv[]) {
     Print("the player thinks (dial loop idle)", idle);
     Print("the opening (last turn to the end)", opening);
 
-    // A save state of a run of ten minutes of thinking: loading it plays them again.
-    reset();
-    Frames(run, 10 * 60 * 60);
+    // Save states: a save and a load after a run of each kind, each the
+    // median of several, and then the cost of a frame with a save and a
+    // load before it, as run-ahead and rewind do, beside the frame alone.
     std::vector<std::uint8_t> state(size());
-    if (save(state.data(), state.size())) {
-        const double start = ThreadSeconds();
-        load(state.data(), state.size());
-        std::printf("loading a save state of a 10-minute run: %.1f ms\n", (ThreadSeconds() - start) * 1e3);
-    }
+    const auto saveAndLoad = [&](const char* what, const char* name) {
+        if (!states.empty() && save(state.data(), state.size()))
+            std::ofstream(states + "/" + name + ".state", std::ios::binary)
+                .write(reinterpret_cast<const char*>(state.data()),
+                       static_cast<std::streamsize>(state.size()));
+        std::vector<double> saves, loads;
+        for (int i = 0; i < 9; ++i) {
+            double start = ThreadSeconds();
+            const bool saved = save(state.data(), state.size());
+            saves.push_back((ThreadSeconds() - start) * 1e3);
+            start = ThreadSeconds();
+            const bool loaded = saved && load(state.data(), state.size());
+            loads.push_back((ThreadSeconds() - start) * 1e3);
+            if (!loaded) {
+                std::printf("%-52s the state could not be %s\n", what, saved ? "loaded" : "saved");
+                return;
+            }
+        }
+        // Loaded into another run, as from a file after a restart: the
+        // game entered again, where a load over its own run puts it back in place.
+        std::vector<double> fresh;
+        for (int i = 0; i < 9; ++i) {
+            reset();
+            const double start = ThreadSeconds();
+            load(state.data(), state.size());
+            fresh.push_back((ThreadSeconds() - start) * 1e3);
+        }
+        std::sort(saves.begin(), saves.end());
+        std::sort(loads.begin(), loads.end());
+        std::sort(fresh.begin(), fresh.end());
+        std::printf(
+            "%-52s save %6.3f ms  load %6.3f ms, into another run %6.3f ms  (medians of 9; %zu bytes)\n",
+            what, saves[4], loads[4], fresh[4], state.size());
+        std::vector<double> alone = Frames(run, 600), both;
+        for (int i = 0; i < 600; ++i) {
+            const double start = ThreadSeconds();
+            save(state.data(), state.size());
+            load(state.data(), state.size());
+            run();
+            both.push_back((ThreadSeconds() - start) * 1e6);
+        }
+        Print("  then a frame alone", alone);
+        Print("  then a save, a load and a frame", both);
+    };
+    const auto play = [&](int frames, auto buttonsAt) {
+        for (int frame = 0; frame < frames; ++frame) {
+            buttons = buttonsAt(frame);
+            run();
+        }
+        buttons = 0;
+    };
+    constexpr int kMinute = 60 * 60;
+    const auto bit = [](unsigned button) { return static_cast<std::uint16_t>(1u << button); };
+    // A direction pressed every frame: up and right by turns, each frame a new press.
+    reset();
+    play(10 * kMinute, [&](int frame) {
+        return bit(frame % 2 == 0 ? RETRO_DEVICE_ID_JOYPAD_UP : RETRO_DEVICE_ID_JOYPAD_RIGHT);
+    });
+    saveAndLoad("after 10 minutes of a direction every frame", "direction");
+    // A player's session: a tap of a direction each second.
+    constexpr unsigned kTaps[] = {RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_RIGHT,
+                                  RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_LEFT,
+                                  RETRO_DEVICE_ID_JOYPAD_DOWN};
+    const auto tapASecond = [&](int frame) -> std::uint16_t {
+        return frame % 60 < 2 ? bit(kTaps[(frame / 60) % std::size(kTaps)]) : 0;
+    };
+    reset();
+    play(10 * kMinute, tapASecond);
+    saveAndLoad("after a 10-minute session, a tap a second", "session");
+    reset();
+    play(60 * kMinute, tapASecond);
+    saveAndLoad("after an hour's session, a tap a second", "hour");
+    reset();
+    play(10 * kMinute, [](int) -> std::uint16_t { return 0; });
+    saveAndLoad("after 10 minutes of thinking", "thinking");
     core.Get<void (*)()>("retro_unload_game")();
     core.Get<void (*)()>("retro_deinit")();
     dlclose(core.library);

@@ -7,13 +7,19 @@ namespace pc98 {
 namespace {
 bool paced = true;
 // When the last paced step is due to have finished; none before the first.
-constexpr double kNoStep = -1e300;
-double paceMark = kNoStep;
+double paceMark = kNoPaceStep;
 }  // namespace
 
 void SetPaced(bool on) { paced = on; }
 
-void ForgetPace() { paceMark = kNoStep; }
+void ForgetPace() { paceMark = kNoPaceStep; }
+
+PaceState SavedPace() { return {paced, paceMark}; }
+
+void RestorePace(const PaceState& state) {
+    paced = state.paced;
+    paceMark = state.mark;
+}
 
 void WaitUntil(double deadline) {
     Host& host = CurrentHost();

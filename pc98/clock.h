@@ -23,6 +23,16 @@ void PacedStep(double seconds);
 // Lets the host run until `deadline`, a value of the host's Now().
 void WaitUntil(double deadline);
 
+// The pace as it stands, for a host that saves the machine: `mark` is
+// when the last paced step is due to have finished, kNoPaceStep before the first.
+inline constexpr double kNoPaceStep = -1e300;
+struct PaceState {
+    bool paced = true;
+    double mark = kNoPaceStep;
+};
+PaceState SavedPace();
+void RestorePace(const PaceState& state);
+
 }  // namespace pc98
 
 // One pass of an empty counting loop: about a millisecond on the machine.

@@ -20,6 +20,7 @@ constexpr double kIdleAfter = 1.0;
 
 bool quiet = false;     // the last polls found nothing
 double quietSince = 0;  // host time of the first of them
+bool polling = false;   // a poll that found nothing waits in the host
 }  // namespace
 
 void PushKey(std::string_view key) {
@@ -29,9 +30,21 @@ void PushKey(std::string_view key) {
 void ClearKeys() {
     waiting.clear();
     quiet = false;
+    polling = false;
 }
 
 std::size_t KeysWaiting() { return waiting.size(); }
+
+bool KeyPollWaiting() { return polling; }
+
+KeyboardState SavedKeyboard() { return {waiting, quiet, quietSince, polling}; }
+
+void RestoreKeyboard(const KeyboardState& state) {
+    waiting = state.waiting;
+    quiet = state.quiet;
+    quietSince = state.quietSince;
+    polling = state.polling;
+}
 
 }  // namespace pc98
 
@@ -43,7 +56,9 @@ std::string ReadKey() {
             pc98::quiet = true;
             pc98::quietSince = now;
         }
+        pc98::polling = true;
         host.Wait(now + (now - pc98::quietSince >= pc98::kIdleAfter ? pc98::kIdleLook : pc98::kLook));
+        pc98::polling = false;
         if (pc98::waiting.empty()) return {};
     }
     pc98::quiet = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,21 @@ void ClearKeys();
 // How many keys wait to be read: a host that handed them over can tell
 // which of them the game has taken.
 std::size_t KeysWaiting();
+
+// Whether the game is inside a key poll that found no key and handed the
+// thread to the host: then the game holds nothing but its variables, and a
+// host that saves the run can take it there.
+bool KeyPollWaiting();
+
+// Everything the keyboard holds, for a host that saves the machine.
+struct KeyboardState {
+    std::deque<std::string> waiting;
+    bool quiet = false;     // the last polls found nothing
+    double quietSince = 0;  // host time of the first of them
+    bool polling = false;   // KeyPollWaiting
+};
+KeyboardState SavedKeyboard();
+void RestoreKeyboard(const KeyboardState& state);
 
 }  // namespace pc98
 

@@ -9,6 +9,8 @@
 #include "pc98/text.h"
 #include "pc98/tones.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +41,44 @@ void ResetMachine() {
     RestoreData({});
     SetCommandLine({});
     ForgetPace();
+}
+
+void SaveMachine(MachineState& state) {
+    state.screen = TheScreen();
+    state.keyboard = SavedKeyboard();
+    TheBeeper().Save(state.beeper);
+    state.tones = SavedToneSettings();
+    state.random = RandomState();
+    state.pace = SavedPace();
+}
+
+void RestoreMachine(const MachineState& state) {
+    TheScreen() = state.screen;
+    RestoreKeyboard(state.keyboard);
+    TheBeeper().Restore(state.beeper);
+    RestoreToneSettings(state.tones);
+    SetRandomState(state.random);
+    RestorePace(state.pace);
+}
+
+bool ValidMachine(const MachineState& state) {
+    const Screen& screen = state.screen;
+    // One test for all the dots: a colour past 15 leaves a high bit set.
+    std::uint8_t high = 0;
+    for (const std::uint8_t pixel : screen.pixels) high |= pixel;
+    if ((high & 0xF0) != 0) return false;
+    for (const Cell& cell : screen.cells)
+        if (cell.colour > 31 || cell.kind > CellKind::Right) return false;
+    // The cursor stands in the window; column 81 waits to wrap.
+    if (screen.row < 1 || screen.row > kWindowRows || screen.column < 1 || screen.column > kColumns + 1)
+        return false;
+    if (screen.textColour < 0 || screen.textColour > 31) return false;
+    for (const std::string& key : state.keyboard.waiting)
+        if (key.empty() || key.size() > 2) return false;
+    if (!std::isfinite(state.keyboard.quietSince)) return false;
+    if (!Beeper::Valid(state.beeper) || !ValidToneSettings(state.tones)) return false;
+    if (state.random > 0xFFFFFF) return false;
+    return std::isfinite(state.pace.mark);
 }
 
 }  // namespace pc98

@@ -17,15 +17,7 @@
 namespace pc98 {
 namespace {
 
-enum class Articulation { Staccato, Normal, Legato };
-
-struct Settings {
-    int octave = 4;
-    int length = 4;
-    int tempo = 120;
-    Articulation articulation = Articulation::Normal;
-    bool background = false;
-};
+using Settings = ToneSettings;
 
 Settings settings;
 
@@ -253,6 +245,15 @@ void Drain() {
 }
 
 }  // namespace
+
+ToneSettings SavedToneSettings() { return settings; }
+
+void RestoreToneSettings(const ToneSettings& state) { settings = state; }
+
+bool ValidToneSettings(const ToneSettings& s) {
+    return s.octave >= 0 && s.octave <= 7 && s.length >= 1 && s.length <= 64 && s.tempo >= 32 &&
+           s.tempo <= 255 && s.articulation <= Articulation::Legato;
+}
 
 void ResetTones() {
     TheBeeper().Stop();

@@ -53,29 +53,54 @@ public:
     // click's sign by it, and tests read what was played.
     std::vector<TonePart> TakeHistory();
 
+    // Everything the beeper holds, for a host that saves the machine.
+    struct State {
+        std::array<TonePart, kQueueParts> parts{};
+        int head = 0;  // the sounding part, or the next to sound
+        int count = 0;
+        // The queue keeps time from the moment it last started from empty: parts
+        // end on the sample nearest their tick count, so they never drift.
+        std::int64_t runTicks = 0;    // ticks of the parts already finished
+        std::int64_t runSamples = 0;  // samples played since the start
+        std::int64_t partEnd = 0;     // the sample at which the head part ends
+        bool headStarted = false;
+        int phase = 0;  // square-wave phase, in 1/kSampleRate cycles
+        std::array<TonePart, kHistoryParts> history{};
+        int historyStart = 0;
+        int historyCount = 0;
+    };
+    void Save(State& state) const;
+    void Restore(const State& state);
+    // Whether the beeper can go on from `state`: the queue's parts and its
+    // clock as the beeper itself keeps them.
+    static bool Valid(const State& state);
+
 private:
     void Advance(std::int16_t* out, long frames);
 
     mutable std::mutex mutex_;
-    std::array<TonePart, kQueueParts> parts_{};
-    int head_ = 0;  // the sounding part, or the next to sound
-    int count_ = 0;
-    // The queue keeps time from the moment it last started from empty: parts
-    // end on the sample nearest their tick count, so they never drift.
-    std::int64_t runTicks_ = 0;    // ticks of the parts already finished
-    std::int64_t runSamples_ = 0;  // samples played since the start
-    std::int64_t partEnd_ = 0;     // the sample at which the head part ends
-    bool headStarted_ = false;
-    int phase_ = 0;  // square-wave phase, in 1/kSampleRate cycles
-    std::array<TonePart, kHistoryParts> history_{};
-    int historyStart_ = 0;
-    int historyCount_ = 0;
+    State state_;
 };
 
 Beeper& TheBeeper();
 
 // A silent beeper with an empty queue, and the tone language's defaults.
 void ResetTones();
+
+// What the tone language keeps from one string to the next (PLAY's O, L,
+// T and M), for a host that saves the machine.
+enum class Articulation : std::uint8_t { Staccato, Normal, Legato };
+struct ToneSettings {
+    int octave = 4;
+    int length = 4;
+    int tempo = 120;
+    Articulation articulation = Articulation::Normal;
+    bool background = false;
+};
+ToneSettings SavedToneSettings();
+void RestoreToneSettings(const ToneSettings& state);
+// Whether each lies within what the tone language accepts.
+bool ValidToneSettings(const ToneSettings& state);
 
 }  // namespace pc98
 

@@ -63,6 +63,13 @@ public:
     // When the sign goes out; minus infinity once it has.
     double Until() const { return until_; }
 
+    // Every member, handed to `visit` in turn, for a host that saves the
+    // sign with the run (run_state.cpp).
+    template <typename Visit>
+    void Members(Visit&& visit) {
+        visit(until_, toneEnd_, sawTone_);
+    }
+
 private:
     double until_ = -std::numeric_limits<double>::infinity();
     double toneEnd_ = -std::numeric_limits<double>::infinity();

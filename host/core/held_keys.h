@@ -57,6 +57,17 @@ public:
     // keys alone cannot tell, as a key let go ends the repeat of every other).
     bool AnyDown() const;
 
+    // Every member, handed to `visit` in turn, for a host that saves the
+    // keys with the run (run_state.cpp).
+    template <typename Visit>
+    void Members(Visit&& visit) {
+        visit(holds_, pending_, repeating_, repeat_, due_);
+    }
+    template <typename Visit>
+    void Members(Visit&& visit) const {
+        visit(holds_, pending_, repeating_, repeat_, due_);
+    }
+
 private:
     struct Hold {
         std::uint8_t buttons = 0;  // a bit per direction

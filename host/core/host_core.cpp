@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace bax {
 namespace {
@@ -27,6 +28,12 @@ constexpr double kHoldLook = 0.25;
 
 // Tones begun within this of each other are one click (a click is two).
 constexpr double kOneClick = 0.1;
+
+// Whether two screens show the same: what Compose reads of them.
+bool SameDots(const pc98::Screen& a, const pc98::Screen& b) {
+    return a.graphicsOn == b.graphicsOn && a.functionKeyLine == b.functionKeyLine && a.cells == b.cells &&
+           (!a.graphicsOn || a.pixels == b.pixels);
+}
 
 bool IsCursorKey(const std::string& key) {
     return key == pc98::kKeyUp || key == pc98::kKeyDown || key == pc98::kKeyLeft || key == pc98::kKeyRight;
@@ -55,32 +62,59 @@ void HostCore::Run(std::span<const std::string> arguments) {
 void HostCore::ChangeSettings(const Settings& settings) {
     // The dials no longer spoken: what is still being said stops.
     if (settings_.speak && !settings.speak) {
-        toSay_.clear();
+        state_.toSay.clear();
         front_.Say("");
     }
     settings_ = settings;
     volume_ = settings.volume;
     pc98::SetPaced(!settings.fast);
     // The marks follow at once, even while the game sleeps.
-    keyArrived_ = true;
+    state_.keyArrived = true;
 }
 
 void HostCore::Wait(double deadline) {
-    front_.TakeInput();
+    if (resume_ != nullptr) {
+        // A resumed run's start has come to its first key poll: the saved
+        // run takes over here, parked in the wait it was saved in.
+        const RunState& state = *std::exchange(resume_, nullptr);
+        // Only a program that waited for something before its dial loop
+        // could come elsewhere; then the run is not this one.
+        if (!pc98::KeyPollWaiting()) {
+            resumeFailed_ = true;
+            for (;;) front_.Sleep(kNever, false);
+        }
+        Restore(state, true);
+        if (!quiet_) Compose();
+        Park(RunPlace::kKeyPoll, state_.waitUntil);
+        // The wait's deadline is the saved one (here, and after every park:
+        // a run put back in place is parked in another wait).
+        deadline = state_.waitDeadline;
+    } else {
+        front_.TakeInput();
+    }
     for (;;) {
         const double now = front_.Now();
         double until = std::min(deadline, Turn(now));
         // A key goes back to the game at once, so that it answers the player
         // within the frame; the frame it draws is shown at the next wait.
-        if (keyArrived_) {
-            keyArrived_ = false;
+        if (state_.keyArrived) {
+            state_.keyArrived = false;
             return;
         }
         if (now >= deadline) return;
         // A wake-up for anything but the deadline never spins.
         if (until < deadline) until = std::max(until, now + 0.001);
-        front_.Sleep(until, frameWaiting_);
+        state_.waitDeadline = deadline;
+        Park(pc98::KeyPollWaiting() ? RunPlace::kKeyPoll : RunPlace::kElsewhere, until);
+        deadline = state_.waitDeadline;
     }
+}
+
+void HostCore::Park(RunPlace place, double until) {
+    state_.place = place;
+    state_.waitUntil = until;
+    front_.Sleep(until, state_.frameWaiting);
+    state_.place = RunPlace::kRunning;
 }
 
 double HostCore::Turn(double now) {
@@ -90,34 +124,43 @@ double HostCore::Turn(double now) {
     Account();
     const double frameDue = PresentIfDue(now);
     const double speechDue = Speak(now);
-    return std::min({tended, frameDue, held_.NextDue(), MarksDue(now), speechDue});
+    return std::min({tended, frameDue, state_.held.NextDue(), MarksDue(now), speechDue});
 }
 
 void HostCore::Ending() {
-    if (leaving_) return;
+    if (state_.leaving) return;
+    // A resumed hold goes on where it was saved.
+    if (state_.holding) return KeepHolding(true);
     const double now = front_.Now();
     Account();
     Speak(now);
     Present(CurrentMarks(now));
-    front_.Opened(summary_);
+    front_.Opened(state_.summary);
     if (settings_.hold) Hold();
 }
 
 void HostCore::Hold() {
-    holding_ = true;
-    answered_ = false;
+    state_.holding = true;
+    state_.answered = false;
     front_.DropWaitingPresses();
-    while (!answered_) {
+    KeepHolding(false);
+}
+
+void HostCore::KeepHolding(bool resumed) {
+    if (resumed) Park(RunPlace::kHold, state_.waitUntil);
+    while (!state_.answered) {
         const double now = front_.Now();
         const double until = std::min(Turn(now), now + kHoldLook);
-        keyArrived_ = false;
-        if (answered_) break;
-        front_.Sleep(std::max(until, now + 0.001), frameWaiting_);
+        state_.keyArrived = false;
+        if (state_.answered) break;
+        Park(RunPlace::kHold, std::max(until, now + 0.001));
     }
-    holding_ = false;
+    state_.holding = false;
 }
 
 void HostCore::Exit(int status) {
+    state_.status = status;
+    state_.place = RunPlace::kEnded;
     front_.Leave(status);
     std::abort();  // a front end's Leave never comes back
 }
@@ -125,8 +168,8 @@ void HostCore::Exit(int status) {
 HostKey HostCore::Key(const KeyPress& press, bool repeat) {
     if (const HostKey host = HostKeyOf(press); host != HostKey::kNone) return repeat ? HostKey::kNone : host;
     // A key held on from the turn that opened the lock repeats, and is no answer.
-    if (holding_) {
-        if (!repeat) answered_ = true;
+    if (state_.holding) {
+        if (!repeat) state_.answered = true;
         return HostKey::kNone;
     }
     GiveKey(MachineKey(press));
@@ -139,16 +182,16 @@ HostKey HostCore::Key(const KeyPress& press, bool repeat) {
 void HostCore::RepeatDials() {
     if (!settings_.speak || !game_.dials) return;
     const DialsView view = game_.dials();
-    if (view.selected != 0) toSay_ = Phrase(kPhrases.dials, view);
+    if (view.selected != 0) state_.toSay = Phrase(kPhrases.dials, view);
 }
 
 void HostCore::Press() {
-    if (holding_) answered_ = true;
+    if (state_.holding) state_.answered = true;
 }
 
 void HostCore::Button(HeldKeys::Holder holder, Direction direction, bool down) {
-    if (holding_ && down) answered_ = true;
-    held_.Button(holder, direction, down, front_.Now());
+    if (state_.holding && down) state_.answered = true;
+    state_.held.Button(holder, direction, down, front_.Now());
     DeliverHeldKeys(front_.Now());
 }
 
@@ -169,31 +212,31 @@ void HostCore::Pad(HeldKeys::Holder holder, PadButton button, bool down) {
 }
 
 void HostCore::Stick(HeldKeys::Holder holder, StickAxis axis, double value) {
-    held_.Stick(holder, axis, value, front_.Now());
+    state_.held.Stick(holder, axis, value, front_.Now());
     DeliverHeldKeys(front_.Now());
 }
 
-void HostCore::Forget(HeldKeys::Holder holder) { held_.Forget(holder); }
+void HostCore::Forget(HeldKeys::Holder holder) { state_.held.Forget(holder); }
 
 void HostCore::CloseRequested() {
-    if (holding_) {
-        answered_ = true;
+    if (state_.holding) {
+        state_.answered = true;
         return;
     }
-    leaving_ = true;
+    state_.leaving = true;
     EndProgram();
 }
 
 void HostCore::GiveKey(const std::string& key) {
     if (key.empty()) return;
     pc98::PushKey(key);
-    given_.push_back({key, front_.Now()});
+    state_.given.push_back({key, front_.Now()});
     trace::Key();
-    keyArrived_ = true;
+    state_.keyArrived = true;
     // A new key cuts short what is still being said: a quick player is
     // never behind.
     if (settings_.speak) {
-        toSay_.clear();
+        state_.toSay.clear();
         front_.Say("");
     }
 }
@@ -201,13 +244,13 @@ void HostCore::GiveKey(const std::string& key) {
 void HostCore::Account() {
     std::string last;  // the last cursor key the game read
     const std::size_t waiting = pc98::KeysWaiting();
-    while (given_.size() > waiting) {
-        const Given read = std::move(given_.front());
-        given_.pop_front();
-        if (firstKeyAt_ < 0) firstKeyAt_ = read.at;
+    while (state_.given.size() > waiting) {
+        const HostCoreState::Given read = std::move(state_.given.front());
+        state_.given.pop_front();
+        if (state_.firstKeyAt < 0) state_.firstKeyAt = read.at;
         if (read.key == pc98::kKeyUp || read.key == pc98::kKeyDown) {
-            ++summary_.turns;
-            summary_.seconds = read.at - firstKeyAt_;
+            ++state_.summary.turns;
+            state_.summary.seconds = read.at - state_.firstKeyAt;
         }
         if (IsCursorKey(read.key)) last = read.key;
     }
@@ -215,17 +258,17 @@ void HostCore::Account() {
     const DialsView view = game_.dials();
     // Nothing is said before the dial loop has picked a dial.
     if (view.selected == 0) return;
-    if (!dialsSaid_) {
-        dialsSaid_ = true;
-        toSay_ = Phrase(kPhrases.dials, view);
+    if (!state_.dialsSaid) {
+        state_.dialsSaid = true;
+        state_.toSay = Phrase(kPhrases.dials, view);
     }
     if (!last.empty()) {
         const bool picked = last == pc98::kKeyLeft || last == pc98::kKeyRight;
-        toSay_ = Phrase(picked ? kPhrases.picked : kPhrases.turned, view);
+        state_.toSay = Phrase(picked ? kPhrases.picked : kPhrases.turned, view);
     }
-    if (view.open && !openSaid_) {
-        openSaid_ = true;
-        toSay_ = Phrase(kPhrases.open, view);
+    if (view.open && !state_.openSaid) {
+        state_.openSaid = true;
+        state_.toSay = Phrase(kPhrases.open, view);
     }
 }
 
@@ -233,38 +276,39 @@ double HostCore::Speak(double now) {
     if (!settings_.speak) return kNever;
     // The click stays the hint: nothing is said until its tones have been heard.
     const double tone = pc98::TheBeeper().ToneSecondsLeft();
-    if (tone > 0) quietAt_ = std::max(quietAt_, now + tone + front_.SoundLag());
-    if (toSay_.empty()) return kNever;
-    if (now < quietAt_) return quietAt_;
-    front_.Say(toSay_);
-    toSay_.clear();
+    if (tone > 0) state_.quietAt = std::max(state_.quietAt, now + tone + front_.SoundLag());
+    if (state_.toSay.empty()) return kNever;
+    if (now < state_.quietAt) return state_.quietAt;
+    front_.Say(state_.toSay);
+    state_.toSay.clear();
     return kNever;
 }
 
 void HostCore::DeliverHeldKeys(double now) {
     // On the opened lock the game reads no more: a direction is an answer.
-    for (Direction direction : held_.Take(now))
-        if (!holding_) GiveKey(CursorKey(direction));
+    for (Direction direction : state_.held.Take(now))
+        if (!state_.holding) GiveKey(CursorKey(direction));
 }
 
 void HostCore::AdvanceSilentBeeper(double now) {
     const SoundOut out = front_.Sound();
     if (out == SoundOut::kPlaying) {
-        silentRunning_ = false;
+        state_.silentRunning = false;
         return;
     }
-    if (!silentRunning_) {
-        silentRunning_ = true;
-        silentSince_ = now;
-        silentFrames_ = 0;
+    if (!state_.silentRunning) {
+        state_.silentRunning = true;
+        state_.silentSince = now;
+        state_.silentFrames = 0;
     }
     // Counted from one start rather than summed wait by wait, so that no
     // fraction of a sample is lost at each turn.
     const double lag = out == SoundOut::kStarting ? kStartingLag : 0.0;
-    const auto due = static_cast<std::int64_t>(std::floor((now - silentSince_ - lag) * pc98::kSampleRate));
-    if (due <= silentFrames_) return;
-    pc98::TheBeeper().Skip(static_cast<long>(due - silentFrames_));
-    silentFrames_ = due;
+    const auto due =
+        static_cast<std::int64_t>(std::floor((now - state_.silentSince - lag) * pc98::kSampleRate));
+    if (due <= state_.silentFrames) return;
+    pc98::TheBeeper().Skip(static_cast<long>(due - state_.silentFrames));
+    state_.silentFrames = due;
 }
 
 void HostCore::RenderSound(std::span<std::int16_t> out) {
@@ -280,36 +324,36 @@ Marks HostCore::CurrentMarks(double now) {
     // Every tone that began since the last look, heard or passed over.
     for (const pc98::TonePart& part : pc98::TheBeeper().TakeHistory()) {
         if (part.frequency <= 0) continue;
-        toneBegun_ = true;
+        state_.toneBegun = true;
         trace::Tone();
-        if (now - lastTone_ > kOneClick) front_.Clicked();
-        lastTone_ = now;
+        if (now - state_.lastTone > kOneClick) front_.Clicked();
+        state_.lastTone = now;
     }
     Marks marks;
     if (settings_.showClick) {
-        clickSign_.Follow(now, pc98::TheBeeper().ToneSecondsLeft(), toneBegun_);
-        marks.click = clickSign_.Lit(now);
+        state_.clickSign.Follow(now, pc98::TheBeeper().ToneSecondsLeft(), state_.toneBegun);
+        marks.click = state_.clickSign.Lit(now);
     }
-    toneBegun_ = false;
+    state_.toneBegun = false;
     if (settings_.showSelected && game_.selectedCells) marks.selected = game_.selectedCells();
     return marks;
 }
 
 double HostCore::MarksDue(double now) const {
-    return settings_.showClick && clickSign_.Lit(now) ? clickSign_.Until() : kNever;
+    return settings_.showClick && state_.clickSign.Lit(now) ? state_.clickSign.Until() : kNever;
 }
 
 double HostCore::PresentIfDue(double now) {
     const Marks marks = CurrentMarks(now);
-    frameWaiting_ = false;
-    const bool changed =
-        !shownOnce_ || pc98::TheScreen().version != shownVersion_ || marks != shownMarks_ || redraw_;
+    state_.frameWaiting = false;
+    const bool changed = !state_.shownOnce || pc98::TheScreen().version != state_.shownVersion ||
+                         marks != state_.shownMarks || state_.redraw;
     if (!changed) return kNever;
     // One frame per refresh at most: a screen that changes again sooner is
     // shown when the front end can take it.
     const double due = front_.NextFrameAt(now);
     if (now < due) {
-        frameWaiting_ = true;
+        state_.frameWaiting = true;
         return due;
     }
     Present(marks);
@@ -319,24 +363,135 @@ double HostCore::PresentIfDue(double now) {
 void HostCore::Present(const Marks& marks) {
     const pc98::Screen& screen = pc98::TheScreen();
     Frame frame;
-    frame.screenChanged = !shownOnce_ || screen.version != shownVersion_;
-    frame.marksChanged = marks != shownMarks_;
+    frame.screenChanged = !state_.shownOnce || screen.version != state_.shownVersion;
+    frame.marksChanged = marks != state_.shownMarks;
     frame.marked = marks != Marks{};
-    if (frame.screenChanged) pc98::Compose(screen, screen_);
-    // The marks go over a copy: the machine's screen never has them.
-    if (frame.marked && (frame.screenChanged || frame.marksChanged)) {
-        // Made only once a mark is asked for: the assists are off by default.
-        shown_ = screen_;
-        DrawMarks(marks, shown_);
+    // Kept, as the end of a run clears it and a quiet stretch draws nothing.
+    if (frame.screenChanged) presented_ = screen;
+    if (quiet_) {
+        // Counted, not drawn: the last one is composed once quiet ends.
+        screenOwed_ = screenOwed_ || frame.screenChanged;
+        composeOwed_ = composeOwed_ || frame.screenChanged || frame.marksChanged;
+    } else {
+        if (frame.screenChanged) pc98::Compose(screen, screen_);
+        // The marks go over a copy: the machine's screen never has them.
+        if (frame.marked && (frame.screenChanged || frame.marksChanged)) {
+            // Made only once a mark is asked for: the assists are off by default.
+            shown_ = screen_;
+            DrawMarks(marks, shown_);
+        }
     }
     frame.screen = screen_;
     frame.shown = frame.marked ? std::span<const std::uint32_t>(shown_) : frame.screen;
     front_.Show(frame);
     trace::Frame();
-    shownVersion_ = screen.version;
-    shownMarks_ = marks;
-    shownOnce_ = true;
-    redraw_ = false;
+    state_.shownVersion = screen.version;
+    state_.shownMarks = marks;
+    state_.shownOnce = true;
+    state_.redraw = false;
+}
+
+bool HostCore::CanSave() const {
+    switch (state_.place) {
+        case RunPlace::kKeyPoll:
+        case RunPlace::kHold:
+            // The screen as the player sees it: nothing waits to be shown.
+            return state_.shownOnce && !state_.frameWaiting &&
+                   state_.shownVersion == pc98::TheScreen().version;
+        case RunPlace::kEnded: return true;
+        default: return false;
+    }
+}
+
+bool HostCore::Save(RunState& state) const {
+    if (!CanSave()) return false;
+    pc98::SaveMachine(state.machine);
+    if (state_.place == RunPlace::kEnded) state.machine.screen = presented_;
+    state.game = SaveGame();
+    state.host = state_;
+    return FitsRunState(state);
+}
+
+void HostCore::Resume(const RunState& state, std::span<const std::string> arguments) {
+    switch (state.host.place) {
+        case RunPlace::kKeyPoll:
+            // The program's own start, unpaced and drawing nothing (it
+            // waits for nothing before its first key poll), so that the
+            // game's stack is the one a key poll has; Wait then puts the run back.
+            resume_ = &state;
+            pc98::SetPaced(false);
+            RunProgram(arguments);
+        case RunPlace::kHold:
+            Restore(state, false);
+            if (!quiet_) Compose();
+            EndProgram();
+        default:
+            Restore(state, false);
+            if (!quiet_) Compose();
+            Exit(state_.status);
+    }
+}
+
+std::optional<bool> HostCore::RestoreInPlace(const RunState& state) {
+    const RunPlace place = state.host.place;
+    if ((place != RunPlace::kKeyPoll && place != RunPlace::kHold) || state_.place != place)
+        return std::nullopt;
+    // The frame composed already, when the screen is the same.
+    const bool same = state_.shownOnce && SameDots(presented_, state.machine.screen);
+    const Marks marks = state_.shownMarks;
+    Restore(state, place == RunPlace::kKeyPoll);
+    if (same && state_.shownOnce) screenOwed_ = false;
+    if (!quiet_ && composeOwed_) Compose();
+    return same && state_.shownOnce && marks == state_.shownMarks;
+}
+
+void HostCore::Restore(const RunState& state, bool keepLock) {
+    // At a key poll, the lock is the one the run's start set.
+    const GameState started = SaveGame();
+    pc98::RestoreMachine(state.machine);
+    GameState game = state.game;
+    if (keepLock) {
+        game.combination = started.combination;
+        game.soundOff = started.soundOff;
+    }
+    RestoreGame(game);
+    state_ = state.host;
+    presented_ = state.machine.screen;
+    screenOwed_ = state_.shownOnce;
+    composeOwed_ = state_.shownOnce;
+}
+
+bool HostCore::SetQuiet(bool quiet, HostCore* before) {
+    quiet_ = quiet;
+    if (quiet_) return false;
+    // A saved run loaded over the run it was saved from (run-ahead, rewind)
+    // most often shows the same screen: its frame is taken, not drawn again.
+    const bool taken = composeOwed_ && screenOwed_ && before != nullptr && before->state_.shownOnce &&
+                       SameDots(before->presented_, presented_);
+    if (taken) {
+        std::swap(screen_, before->screen_);
+        screenOwed_ = false;
+    }
+    if (composeOwed_) Compose();
+    if (before == nullptr) return false;
+    if (taken) return before->state_.shownMarks == state_.shownMarks;
+    const std::span<const std::uint32_t> mine = Shown(), theirs = before->Shown();
+    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+}
+
+void HostCore::Compose() {
+    if (screenOwed_) pc98::Compose(presented_, screen_);
+    if (state_.shownMarks != Marks{}) {
+        shown_ = screen_;
+        DrawMarks(state_.shownMarks, shown_);
+    }
+    screenOwed_ = false;
+    composeOwed_ = false;
+}
+
+std::span<const std::uint32_t> HostCore::Shown() const {
+    if (state_.shownMarks != Marks{}) return shown_;
+    return screen_;
 }
 
 }  // namespace bax

@@ -15,21 +15,19 @@
 #include "host/core/held_keys.h"
 #include "host/core/key_table.h"
 #include "host/core/phrases.h"
+#include "host/core/run_state.h"
 #include "host/core/settings.h"
 #include "pc98/host.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bax {
-
-inline constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // One frame for the player: the machine's screen as its monitor shows it,
 // and the same with the assists' marks over it. Both are pc98::kWidth x
@@ -48,12 +46,6 @@ enum class SoundOut {
     kPlaying,   // a device pulls (or is fed) the samples
     kStarting,  // a device will, in a moment: the clock lags a little behind
     kNone,      // there is none
-};
-
-// How the run went, told when the lock has opened.
-struct RunSummary {
-    int turns = 0;       // the up and down keys the game read
-    double seconds = 0;  // from the first key the game read to the turn that opened the lock
 };
 
 // A controller's buttons as the core tells them apart; each front end maps
@@ -174,7 +166,7 @@ public:
     void RepeatDials();
     // The front end lost its picture (a window exposed, a device reset):
     // the frame is shown again at the next chance.
-    void Redraw() { redraw_ = true; }
+    void Redraw() { state_.redraw = true; }
     // The settings changed while the game runs (the page's options, a
     // libretro frontend's): the assists, the hold, the voice, the volume and
     // the pace take effect at once. The window's scale and full screen are
@@ -185,7 +177,46 @@ public:
     // settings' volume. Safe to call from the device's own thread.
     void RenderSound(std::span<std::int16_t> out);
 
-    bool Presented() const { return shownOnce_; }
+    bool Presented() const { return state_.shownOnce; }
+
+    // Saving the run and entering it again (run_state.h), for a front end
+    // whose player saves states: the libretro core.
+
+    // Where the game is parked.
+    RunPlace Place() const { return state_.place; }
+    // Whether the game is parked where it can be entered again.
+    bool CanSave() const;
+    // The run into `state`, in place, when CanSave and the run holds no
+    // more than a saved run holds; false (and `state` no run) otherwise.
+    bool Save(RunState& state) const;
+    // On the game's thread, in place of the program's start: enters the
+    // game at the place `state` was saved, the run as it was there, and
+    // parks it as it was parked. The game starts again from its top, quick
+    // and undrawn, to its first key poll when that is the place, so that
+    // its stack is its own; the saved run then replaces everything the start
+    // did. `arguments` are the run's command line, as at its start;
+    // `state` must last until the game first parks.
+    [[noreturn]] void Resume(const RunState& state, std::span<const std::string> arguments);
+    // Puts the run back as `state` holds it, without entering the game
+    // again, when the game is parked where `state` was saved (a key poll,
+    // the hold) in a run from the same start: the game's stack is then the
+    // one `state`'s was, and the wait it is parked in takes the saved one's
+    // deadline. None, and nothing done, elsewhere; else whether the frame
+    // Shown() is the one shown before.
+    std::optional<bool> RestoreInPlace(const RunState& state);
+    // After Resume's first park: whether the game found the place it was
+    // saved at (a start that came to another place, or to another lock,
+    // makes a state that no run of this program wrote).
+    bool ResumeFailed() const { return resumeFailed_; }
+    // While quiet, a frame is counted and handed over as always but neither
+    // composed nor marked: a front end playing a saved run forward does not
+    // draw the pictures it passes. Once quiet ends, the last frame presented
+    // is composed, and is Shown(); or taken from `before`, a host core about
+    // to go whose last frame was the same screen. Returns whether the frame
+    // Shown() is the one `before` showed.
+    bool SetQuiet(bool quiet, HostCore* before = nullptr);
+    // The frame the front end was last handed, with its marks.
+    std::span<const std::uint32_t> Shown() const;
 
 private:
     // One turn of a wait at `now`; returns when the next is due.
@@ -200,59 +231,43 @@ private:
     double PresentIfDue(double now);
     void Present(const Marks& marks);
     void Hold();
+    // The hold's loop, parked first as a resumed hold was.
+    void KeepHolding(bool resumed);
     // Takes note of the keys the game has read since the last look.
     void Account();
     // Says what is waiting to be said once the beeper's tones are over;
     // returns when to look again.
     double Speak(double now);
+    // Parks the game at `place` until the front end wakes it.
+    void Park(RunPlace place, double until);
+    // Puts the saved run back in place of everything, its frame owed to
+    // Compose; with `keepLock`, the lock as it stands is kept (the start
+    // that entered the game again set it).
+    void Restore(const RunState& state, bool keepLock);
+    void Compose();
 
     FrontEnd& front_;
     Settings settings_;
     std::atomic<int> volume_;
     GameView game_;
-
-    bool keyArrived_ = false;  // since the wait began: a key for the game
-    HeldKeys held_;
-
-    // The keys handed to the game and not yet read, with when they came.
-    struct Given {
-        std::string key;
-        double at;
-    };
-    std::deque<Given> given_;
-    RunSummary summary_;
-    double firstKeyAt_ = -1;
-
-    // The dials spoken.
-    std::string toSay_;       // waits for the beeper's tones to end
-    bool dialsSaid_ = false;  // the first view of the dials has been said
-    bool openSaid_ = false;
-    double quietAt_ = -kNever;   // when the last tone seen will have been heard
-    double lastTone_ = -kNever;  // when a tone was last seen beginning, for Clicked
-
-    // The assists.
-    ClickSign clickSign_;
-    bool toneBegun_ = false;  // since the click's sign last looked
+    HostCoreState state_;
 
     // The frames.
     std::vector<std::uint32_t> screen_;
     std::vector<std::uint32_t> shown_;  // the same with the marks, once there are any
-    std::uint64_t shownVersion_ = 0;
-    Marks shownMarks_;
-    bool shownOnce_ = false;
-    bool redraw_ = false;
-    bool frameWaiting_ = false;  // a changed frame waits for the front end
+    // The machine's screen as last presented, for the frame composed after
+    // a quiet stretch and for a run that has ended, whose end clears the
+    // machine's.
+    pc98::Screen presented_;
+    bool quiet_ = false;
+    bool screenOwed_ = false;   // screen_ is not yet the presented screen composed
+    bool composeOwed_ = false;  // nor shown_ marked
 
-    // The beeper without a device: the queue drains by the clock.
-    bool silentRunning_ = false;
-    double silentSince_ = 0;
-    std::int64_t silentFrames_ = 0;
+    bool begun_ = false;  // the machine is fresh and ours
 
-    // The end.
-    bool begun_ = false;     // the machine is fresh and ours
-    bool leaving_ = false;   // the run is ending from outside: nothing to hold
-    bool holding_ = false;   // waiting for the player after the opening
-    bool answered_ = false;  // the player has answered the opened lock
+    // A run being entered again: put back at the first key poll.
+    const RunState* resume_ = nullptr;
+    bool resumeFailed_ = false;
 };
 
 }  // namespace bax

@@ -25,6 +25,23 @@ bool IsAssist(const SettingInfo& setting) {
                        [&](const char* name) { return std::strcmp(name, setting.name) == 0; });
 }
 
+// What a frontend needs for a setting, after what the setting does.
+struct FrontendNeeds {
+    const char* name;
+    const char* more;
+};
+constexpr FrontendNeeds kFrontendNeeds[] = {
+    {"speak",
+     N_("RetroArch speaks them with its Accessibility on (Settings, Accessibility); on Debian it needs the "
+        "package espeak-ng-espeak too.")},
+};
+
+const char* NeedsOf(const SettingInfo& setting) {
+    for (const FrontendNeeds& needs : kFrontendNeeds)
+        if (std::strcmp(needs.name, setting.name) == 0) return needs.more;
+    return nullptr;
+}
+
 std::vector<const SettingInfo*> MenuSettings() {
     std::vector<const SettingInfo*> menu;
     for (const SettingInfo& setting : AllSettings())
@@ -86,7 +103,12 @@ struct Definitions {
             retro_core_option_v2_definition option{};
             option.key = Keep(KeyOf(*setting));
             option.desc = _(setting->label);
-            option.info = _(setting->about != nullptr ? setting->about : setting->help);
+            const char* does = _(setting->about != nullptr ? setting->about : setting->help);
+            const char* more = NeedsOf(*setting);
+            // Translators: a core option's help: what the setting does, then what RetroArch needs for it.
+            option.info = more == nullptr
+                              ? does
+                              : Keep(Fill(_("{does} {needs}"), {{"does", does}, {"needs", _(more)}}));
             option.category_key = IsAssist(*setting) ? "assists" : nullptr;
             if (setting->choice != nullptr) {
                 // The language: the frontend's, or one of the catalogue's by its own name.
@@ -177,6 +199,22 @@ OptionValues ReadOptions(const OptionLookup& lookup) {
         for (const char* key : kDigitKeys) values.commandLine += ValueOf(lookup, key);
     }
     return values;
+}
+
+std::string OptionsSettingsText(const Settings& settings) {
+    std::string text;
+    for (const SettingInfo* setting : MenuSettings()) {
+        std::string value;
+        if (setting->choice != nullptr)
+            value = settings.*setting->choice;  // none for the frontend's, which ReadOptions leaves out
+        else if (setting->flag != nullptr)
+            value = settings.*setting->flag ? "1" : "0";
+        else
+            value = std::to_string(settings.*setting->number);
+        if (setting->choice != nullptr && value.empty()) continue;
+        text += std::string(setting->name) + " = " + value + "\n";
+    }
+    return text;
 }
 
 std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup) {

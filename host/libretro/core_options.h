@@ -6,6 +6,8 @@
 // desktop's command line gives it.
 #pragma once
 
+#include "host/core/settings.h"
+
 #include <libretro.h>
 
 #include <functional>
@@ -35,6 +37,10 @@ const retro_variable* OptionVariables();
 // The options' values; a value the frontend does not have, or one that
 // is no value of its option, is the option's default.
 OptionValues ReadOptions(const OptionLookup& lookup);
+
+// The settings' lines the options make for `settings`, as ReadOptions
+// makes them: the settings a run of the core can have, in those words.
+std::string OptionsSettingsText(const Settings& settings);
 
 // The digits' options, shown only while the combination is fixed.
 std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup);

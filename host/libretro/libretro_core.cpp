@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // bax as a libretro core: the entry points a frontend (RetroArch and its
-// kin) calls, all on its own thread. Every call back into the frontend is
-// made from here, from retro_run or another entry point, never from the
-// game's fiber: the run (LibretroHost) only leaves its picture, its sound
-// and its report for retro_run to hand over.
+// kin) calls. Every call back into the frontend is made from here, from an
+// entry point, never from the game's fiber: the run (LibretroRun) only
+// leaves its picture, its sound and its report for retro_run to hand over.
+// The entry points come on the frontend's thread; only the keyboard's
+// callback may come in between frames, from its own, and its keys wait
+// under a lock.
+#include "host/core/phrases.h"
 #include "host/core/settings.h"
 #include "host/core/texts.h"
 #include "host/libretro/core_options.h"
-#include "host/libretro/libretro_host.h"
+#include "host/libretro/libretro_run.h"
+#include "host/libretro/save_state.h"
 #include "host/system/system.h"
 #include "pc98/screen.h"
 
@@ -23,7 +27,7 @@
 
 namespace {
 
-using bax::LibretroHost;
+using bax::LibretroRun;
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t showFrame = nullptr;
@@ -36,13 +40,15 @@ bool canDupe = false;   // the frontend takes "the same picture again"
 bool bitmasks = false;  // and the joypad's buttons in one call
 unsigned messages = 0;  // its version of the message interface
 
-std::unique_ptr<LibretroHost> run;
+std::unique_ptr<LibretroRun> run;
 bax::OptionValues options;            // as the frontend's menu has them
 std::string frontendLanguage = "en";  // as RETRO_ENVIRONMENT_GET_LANGUAGE tells it
-bool shutdownAsked = false;
-bool pictureOwed = false;  // the picture must go whole with the next frame
+bool endTold = false;                 // the run's end has gone to the frontend
+bool pictureOwed = false;             // the picture must go whole with the next frame
+bool speechTold = false;              // the player has been told what speaking needs
 
-// The frontend's keyboard, which may call in between frames.
+// The frontend's keyboard, which may call in between frames: the keys of
+// one frame, a frame's worth at most, and none while no game runs.
 std::mutex keysLock;
 std::vector<bax::RetroKeyEvent> keysWaiting;
 
@@ -58,23 +64,38 @@ void Log(retro_log_level level, const std::string& line) {
     }
 }
 
+// A line for the player on the frontend's screen, of the message interface's `type`.
+void Show(const std::string& line, retro_log_level level, unsigned milliseconds, retro_message_type type) {
+    retro_message_ext message{};
+    message.msg = line.c_str();
+    message.duration = milliseconds;
+    message.priority = 3;
+    message.level = level;
+    message.target = RETRO_MESSAGE_TARGET_OSD;
+    message.type = type;
+    message.progress = -1;
+    Ask(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message);
+}
+
 // A line for the player on the frontend's screen, and in its log.
 void Tell(const std::string& line, retro_log_level level, unsigned milliseconds) {
     Log(level, line);
     if (messages >= 1) {
-        retro_message_ext message{};
-        message.msg = line.c_str();
-        message.duration = milliseconds;
-        message.priority = 3;
-        message.level = level;
-        message.target = RETRO_MESSAGE_TARGET_OSD;
-        message.type = RETRO_MESSAGE_TYPE_NOTIFICATION;
-        message.progress = -1;
-        Ask(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message);
+        Show(line, level, milliseconds, RETRO_MESSAGE_TYPE_NOTIFICATION);
     } else {
         retro_message message{line.c_str(), milliseconds * 60 / 1000};
         Ask(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
     }
+}
+
+// A line that stays on the frontend's screen until the next replaces it
+// ("" takes it away): RetroArch keeps one such status line, where its
+// notifications are queued and shown one after another, each for its time.
+bool statusShown = false;
+void ShowStatus(const std::string& line) {
+    if (messages < 1) return;
+    statusShown = !line.empty();
+    Show(line, RETRO_LOG_INFO, 3600 * 1000, RETRO_MESSAGE_TYPE_STATUS);
 }
 
 const char* FrontendValue(const char* key) {
@@ -116,11 +137,21 @@ bool TellShown() {
 // so that the digits come and go as the combination is switched there.
 bool RETRO_CALLCONV UpdateShown() { return TellShown(); }
 
-// The options as they stand, and the language they choose made the host's.
+// The options as they stand, and the language they choose made the core's.
 bax::OptionValues AskOptions() {
     TellShown();
     bax::OptionValues values = bax::ReadOptions(FrontendValue);
     bax::UseLanguageOf(values, frontendLanguage);
+    // RetroArch speaks a core's messages only with its own Accessibility
+    // on, which it is not at first: the player hears once what it needs.
+    std::vector<std::string> warnings;
+    if (!speechTold && bax::SettingsFromText("core options", values.settings, warnings).speak) {
+        speechTold = true;
+        Tell(std::string("bax: ") + bax::_("the dials are spoken by RetroArch's Accessibility (Settings, "
+                                           "Accessibility, on); on Debian it also needs the package "
+                                           "espeak-ng-espeak"),
+             RETRO_LOG_INFO, 10000);
+    }
     return values;
 }
 
@@ -128,13 +159,22 @@ void LogWarnings() {
     for (const std::string& warning : run->TakeWarnings()) Log(RETRO_LOG_WARN, warning);
 }
 
+void RunStarted() {
+    LogWarnings();
+    endTold = false;
+    pictureOwed = true;
+    // The end's line goes with the end.
+    if (statusShown && !run->Ended()) ShowStatus("");
+}
+
 // A fresh run from this start, the one before it let out first.
 void StartRun(const bax::RunStart& start) {
     run.reset();
-    run = std::make_unique<LibretroHost>(start);
-    LogWarnings();
-    shutdownAsked = false;
-    pictureOwed = true;
+    std::vector<std::string> warnings;
+    const bax::Settings settings = bax::SettingsFromText(bax::_("core options"), start.settings, warnings);
+    run = std::make_unique<LibretroRun>(start, settings);
+    for (const std::string& warning : warnings) Log(RETRO_LOG_WARN, warning);
+    RunStarted();
     std::lock_guard<std::mutex> hold(keysLock);
     keysWaiting.clear();
 }
@@ -142,6 +182,29 @@ void StartRun(const bax::RunStart& start) {
 void StartNewRun() {
     // The lock is seeded from the time of day the run starts at, as on the desktop.
     StartRun({bax::sys::LocalTimeOfDay(), options.commandLine, options.settings});
+}
+
+// The end of a run, told once: a good one leaves the opened lock with its
+// turns and time, and another run a button away, as the page does; a
+// failure of the machine ends the content, after its report.
+void TellEnd() {
+    if (endTold || !run->Ended()) return;
+    endTold = true;
+    if (run->Status() == 0) {
+        std::string told = bax::_("The lock is open.");
+        if (const auto& summary = run->Summary()) told = bax::SummaryText(*summary);
+        // Told as the dials are, which RetroArch's accessibility speaks, and
+        // left on the screen while the opened lock stays.
+        told = bax::Fill(bax::_("{summary} Start plays again."), {{"summary", told}});
+        Tell(told, RETRO_LOG_INFO, 4000);
+        ShowStatus(told);
+        return;
+    }
+    Log(RETRO_LOG_ERROR,
+        "bax: " + bax::Fill(bax::_("the machine stopped the run with an error (status {status}); "
+                                   "the content ends"),
+                            {{"status", std::to_string(run->Status())}}));
+    Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
 std::uint16_t JoypadButtons() {
@@ -159,11 +222,12 @@ bax::FrameInput TakeInput() {
     bool changed = false;
     if (Ask(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) {
         const bax::OptionValues fresh = AskOptions();
-        if (fresh.commandLine != options.commandLine && fresh.commandLine != run->Record().start.commandLine)
-            Tell("bax: the new combination takes effect at the next run (Restart)", RETRO_LOG_INFO, 3000);
+        if (fresh.commandLine != options.commandLine && fresh.commandLine != run->Start().commandLine)
+            Tell(std::string("bax: ") + bax::_("the new combination takes effect at the next run (Restart)"),
+                 RETRO_LOG_INFO, 3000);
         options = fresh;
     }
-    if (options.settings != run->SettingsText()) input.settings = options.settings;
+    if (options.settings != run->Start().settings) input.settings = options.settings;
     pollInput();
     if (const std::uint16_t buttons = JoypadButtons(); buttons != run->Joypad()) input.joypad = buttons;
     std::lock_guard<std::mutex> hold(keysLock);
@@ -172,8 +236,11 @@ bax::FrameInput TakeInput() {
 }
 
 void RETRO_CALLCONV KeyEvent(bool down, unsigned keycode, std::uint32_t, std::uint16_t modifiers) {
+    const std::optional<bax::RetroKeyEvent> key = bax::RetroKey(down, keycode, modifiers);
     std::lock_guard<std::mutex> hold(keysLock);
-    keysWaiting.push_back({down, keycode, modifiers});
+    // A frame takes as many keys as anyone types in a frame; the rest of a
+    // flood is dropped, as are keys with no game to take them.
+    if (key && run && keysWaiting.size() < bax::kMostKeysPerFrame) keysWaiting.push_back(*key);
 }
 
 }  // namespace
@@ -209,6 +276,9 @@ RETRO_API void retro_init() {
     bitmasks = Ask(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
     messages = 0;
     if (!Ask(RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION, &messages)) messages = 0;
+    // Once a session of the core, which a frontend may start again
+    // without unloading the library.
+    speechTold = false;
 }
 
 RETRO_API void retro_deinit() {
@@ -239,19 +309,27 @@ RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 RETRO_API bool retro_load_game(const retro_game_info*) {
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
     if (!Ask(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
-        Log(RETRO_LOG_ERROR, "bax: the frontend does not take XRGB8888 pictures");
+        Log(RETRO_LOG_ERROR, std::string("bax: ") + bax::_("the frontend does not take XRGB8888 pictures"));
         return false;
     }
-    static const retro_input_descriptor kDescriptors[] = {
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Select the dial to the left"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Select the dial to the right"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Turn the dial up"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Turn the dial down"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Go on from the held opened lock"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Hear the dials again (Speak the dials)"},
-        {0, 0, 0, 0, nullptr},
+    // The buttons as the frontend's controls list them, in the language in use.
+    static const struct {
+        unsigned id;
+        const char* what;
+    } kButtons[] = {
+        {RETRO_DEVICE_ID_JOYPAD_LEFT, bax::N_("Select the dial to the left")},
+        {RETRO_DEVICE_ID_JOYPAD_RIGHT, bax::N_("Select the dial to the right")},
+        {RETRO_DEVICE_ID_JOYPAD_UP, bax::N_("Turn the dial up")},
+        {RETRO_DEVICE_ID_JOYPAD_DOWN, bax::N_("Turn the dial down")},
+        {RETRO_DEVICE_ID_JOYPAD_A, bax::N_("Go on from the held opened lock; play again")},
+        {RETRO_DEVICE_ID_JOYPAD_START, bax::N_("Play again, once the lock has opened")},
+        {RETRO_DEVICE_ID_JOYPAD_Y, bax::N_("Hear the dials again (Speak the dials)")},
     };
-    Ask(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kDescriptors));
+    std::vector<retro_input_descriptor> descriptors;
+    for (const auto& button : kButtons)
+        descriptors.push_back({0, RETRO_DEVICE_JOYPAD, 0, button.id, bax::_(button.what)});
+    descriptors.push_back({0, 0, 0, 0, nullptr});
+    Ask(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.data());
     retro_keyboard_callback keyboard{KeyEvent};
     Ask(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
     canDupe = false;
@@ -273,6 +351,14 @@ RETRO_API void retro_run() {
     if (!run) return;
     run->Step(TakeInput());
     LogWarnings();
+    if (run->TakeFull())
+        Tell(std::string("bax: ") + bax::_("keys have come faster than the game reads them; no state can be "
+                                           "saved until it catches up"),
+             RETRO_LOG_WARN, 4000);
+    if (run->PlayAgainAsked()) {
+        StartNewRun();
+        Tell(bax::_("A new lock."), RETRO_LOG_INFO, 2000);
+    }
 
     const bool whole = run->PictureChanged() || pictureOwed || !canDupe;
     showFrame(whole ? run->Picture().data() : nullptr, pc98::kWidth, pc98::kHeight,
@@ -283,45 +369,71 @@ RETRO_API void retro_run() {
     for (std::size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
     playSound(stereo.data(), mono.size());
 
-    // The machine's report, then the end of the content as the program ends.
+    // The machine's report, then the end.
     if (const auto report = run->TakeReport()) Tell(*report, RETRO_LOG_ERROR, 10000);
     // RetroArch's accessibility mode speaks a core's messages.
     if (const auto said = run->TakeSaid()) Tell(*said, RETRO_LOG_INFO, 2000);
-    if (run->Ended() && !shutdownAsked) {
-        shutdownAsked = true;
-        Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
-    }
+    TellEnd();
 }
 
-// A save state is the run's record: its start and its inputs, frame by
-// frame. Loading one plays it again into a fresh machine, which comes to
-// the same frame in the same state, as all the run's time is frames.
+// A save state is the run where its game can be entered again, and the
+// few frames of input since (save_state.h): saving and loading one cost
+// about a frame's work, whatever the run's length.
 RETRO_API size_t retro_serialize_size() { return bax::kStateBytes; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-    if (!run || size < bax::kStateBytes) return false;
-    if (bax::WriteRecord(run->Record(), {static_cast<std::uint8_t*>(data), bax::kStateBytes})) return true;
-    Log(RETRO_LOG_WARN, "bax: this run has had more input than a save state holds");
-    return false;
+    // Nothing is written into a buffer too small for a state.
+    if (!run || data == nullptr || size < bax::kStateBytes) return false;
+    // A run whose input has outgrown a state was told so once, when it
+    // did: a frontend that saves every frame (rewind, run-ahead) hears
+    // nothing more, and a player's save fails with the frontend's message.
+    // Made in place, once: a state is some hundreds of kilobytes.
+    static const auto state = std::make_unique<bax::SaveState>();
+    return run->Save(*state) && bax::WriteState(*state, {static_cast<std::uint8_t*>(data), bax::kStateBytes});
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
     if (!run) return false;
-    const auto record = bax::ReadRecord({static_cast<const std::uint8_t*>(data), size});
-    if (!record) return false;
-    StartRun(record->start);
-    auto next = record->inputs.begin();
-    for (std::uint32_t frame = 0; frame < record->frames; ++frame) {
-        if (next != record->inputs.end() && next->frame == frame) {
-            run->Step(next->input);
-            ++next;
-        } else {
-            run->Step({});
-        }
+    // Every part is checked before any is used: a state refused leaves the
+    // run as it was.
+    bax::Refusal refusal = bax::Refusal::kNone;
+    const std::optional<bax::SaveState> state =
+        data == nullptr ? std::nullopt
+                        : bax::ReadState({static_cast<const std::uint8_t*>(data), size}, refusal);
+    if (!state) {
+        Tell(std::string("bax: ") +
+                 bax::_(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal)),
+             RETRO_LOG_WARN, 4000);
+        return false;
     }
-    LogWarnings();
-    // A report or an end in the replayed frames is said again, as they come.
-    shutdownAsked = false;
+    // Run-ahead and rewind load the state of a moment ago: when the game is
+    // parked where it was, the run is put back as it stands.
+    if (run->LoadInPlace(*state)) {
+        const bool told = endTold;
+        const bool owed = pictureOwed;
+        RunStarted();
+        endTold = told;
+        pictureOwed = owed || !run->PictureAsBefore();
+        return true;
+    }
+    // The run before is kept, parked, until the loaded one is made: the
+    // frontend keeps the picture it was last given, and the loaded run's
+    // goes whole with the next frame only when it is another. An end
+    // already told (a state of the end loaded on the end, as run-ahead does
+    // every frame) is not told again.
+    const std::unique_ptr<LibretroRun> before = std::move(run);
+    const bool told = endTold && before->Ended();
+    run = LibretroRun::Load(*state, before.get());
+    if (!run) {
+        Log(RETRO_LOG_ERROR,
+            std::string("bax: ") + bax::_("the saved game could not be entered again; a new one starts"));
+        StartNewRun();
+        return false;
+    }
+    const bool owed = pictureOwed;
+    RunStarted();
+    endTold = told && run->Ended();
+    pictureOwed = owed || !run->PictureAsBefore();
     return true;
 }
 

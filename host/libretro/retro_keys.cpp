@@ -68,4 +68,12 @@ std::optional<Direction> RetroCursor(unsigned keycode) {
     }
 }
 
+const std::uint16_t kRetroModifiers = RETROKMOD_SHIFT | RETROKMOD_CTRL | RETROKMOD_ALT | RETROKMOD_META |
+                                      RETROKMOD_NUMLOCK | RETROKMOD_CAPSLOCK | RETROKMOD_SCROLLOCK;
+
+std::optional<RetroKeyEvent> RetroKey(bool down, unsigned keycode, std::uint16_t modifiers) {
+    if (keycode >= RETROK_LAST) return std::nullopt;
+    return RetroKeyEvent{down, keycode, static_cast<std::uint16_t>(modifiers & kRetroModifiers)};
+}
+
 }  // namespace bax

@@ -19,4 +19,19 @@ KeyPress RetroKeyPress(unsigned keycode, std::uint16_t modifiers);
 // The direction of a cursor key; none for any other key.
 std::optional<Direction> RetroCursor(unsigned keycode);
 
+// A key of the frontend's keyboard, as its callback gave it.
+struct RetroKeyEvent {
+    bool down = false;
+    unsigned keycode = 0;         // RETROK_*, below RETROK_LAST
+    std::uint16_t modifiers = 0;  // RETROKMOD_*, kRetroModifiers at most
+    bool operator==(const RetroKeyEvent&) const = default;
+};
+
+// The modifiers a key can come with.
+extern const std::uint16_t kRetroModifiers;
+
+// The event a frontend's key makes: its modifiers those there are; none for
+// a key code that is none of libretro's.
+std::optional<RetroKeyEvent> RetroKey(bool down, unsigned keycode, std::uint16_t modifiers);
+
 }  // namespace bax

@@ -65,7 +65,9 @@ check_core() {
         ok "the core $core and its info file (RetroArch cannot load the instrumented build's)"
         return
     fi
-    bash "$source/tests/libretro/retroarch_test.sh" "$core" "$info" "$source" >"$work/retroarch.log" 2>&1 ||
+    # The installed core, its .info in its own folder, and its states on.
+    bash "$source/tests/libretro/retroarch_test.sh" "$core" "$info" "$source" "$build/unserialize_seeds" \
+        >"$work/retroarch.log" 2>&1 ||
         fail "RetroArch with $core: $(cat "$work/retroarch.log")"
     ok "the core $core, its info file, and RetroArch playing it"
 }

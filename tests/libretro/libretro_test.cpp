@@ -3,10 +3,9 @@
 // frontend and run frame by frame, as fast as the test can, with scripted
 // joypad and keyboard input. All of its time is frames, so every figure
 // below is a count of frames or samples, never of seconds on a clock.
-#include "test_frontend.h"
+#include "core_play.h"
 
 #include "core_library.h"
-#include "host/desktop/png_image.h"
 #include "support/refused_allocation.h"
 
 #include <gtest/gtest.h>
@@ -26,95 +25,6 @@
 // support/refused_allocation.cpp, which can refuse the title's picture buffer.
 
 namespace {
-
-using Pixels = std::vector<std::uint32_t>;
-using Options = std::map<std::string, std::string>;
-
-constexpr int kWidth = 640, kHeight = 400;
-constexpr int kRate = 48000, kFps = 60;
-constexpr unsigned kUp = RETRO_DEVICE_ID_JOYPAD_UP, kDown = RETRO_DEVICE_ID_JOYPAD_DOWN,
-                   kLeft = RETRO_DEVICE_ID_JOYPAD_LEFT, kRight = RETRO_DEVICE_ID_JOYPAD_RIGHT,
-                   kA = RETRO_DEVICE_ID_JOYPAD_A;
-// The seven turns and moves that open the lock set to 1234, whose dials start at 2 3 4 5.
-constexpr unsigned kOpening[] = {kDown, kRight, kDown, kRight, kDown, kRight, kDown};
-
-const Pixels& Doc(const std::string& name) {
-    static std::map<std::string, Pixels> pictures;
-    Pixels& pixels = pictures[name];
-    if (pixels.empty()) {
-        int width = 0, height = 0;
-        std::string error;
-        const std::string path = std::string(BAX_SOURCE_DIR) + "/docs/" + name + ".png";
-        if (!bax::ReadPngFile(path, width, height, pixels, error) || width != kWidth || height != kHeight)
-            ADD_FAILURE() << "cannot read " << path << ": " << error;
-        for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-    }
-    return pixels;
-}
-
-// The combination fixed to `digits`, with `more` options, which win over those.
-Options Combination(const std::string& digits, Options more = {}) {
-    more.try_emplace("bax_combination", "fixed");
-    for (int i = 0; i < 4; ++i) more.try_emplace("bax_digit_" + std::to_string(i + 1), 1, digits[i]);
-    return more;
-}
-
-// Runs until the title is over and the lock stands; the frames it took.
-int UntilLock(TestFrontend& front) {
-    const int start = front.frames;
-    // The title is a few hundred dots of text; the lock's picture, thousands.
-    const auto lit = [&] {
-        return std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; });
-    };
-    EXPECT_TRUE(front.RunUntil([&] { return lit() > 5000; }, 400));
-    return front.frames - start;
-}
-
-void Open(TestFrontend& front) {
-    for (unsigned button : kOpening) front.Tap(button);
-}
-
-// A run of the beeper's square wave: where it starts, how long it lasts,
-// and the lengths of its half waves but the last.
-struct Burst {
-    std::size_t start, length;
-    std::vector<std::size_t> halves;
-};
-std::vector<Burst> Bursts(const std::vector<std::int16_t>& sound, std::size_t from = 0) {
-    std::vector<Burst> bursts;
-    for (std::size_t i = from; i < sound.size();) {
-        if (sound[i] == 0) {
-            ++i;
-            continue;
-        }
-        Burst burst{i, 0, {}};
-        std::size_t half = i;
-        while (i < sound.size() && sound[i] != 0) {
-            if ((sound[i] > 0) != (sound[half] > 0)) {
-                burst.halves.push_back(i - half);
-                half = i;
-            }
-            ++i;
-        }
-        burst.length = i - burst.start;
-        bursts.push_back(burst);
-    }
-    return bursts;
-}
-
-// The click: two tones of 13 ticks (1/600.5 s) at 69 Hz, 4 ticks apart.
-void ExpectClick(const std::vector<Burst>& bursts, std::size_t first, const std::string& where) {
-    ASSERT_GE(bursts.size(), first + 2) << where;
-    const double tone = 13.0 / 600.5 * kRate;  // 1039 samples, 21.6 ms
-    const double gap = 4.0 / 600.5 * kRate;    // 320 samples
-    const double half = kRate / 69.0 / 2;      // 348 samples
-    for (std::size_t b = first; b < first + 2; ++b) {
-        EXPECT_NEAR(static_cast<double>(bursts[b].length), tone, 1.5) << where;
-        ASSERT_FALSE(bursts[b].halves.empty()) << where;
-        for (std::size_t h : bursts[b].halves) EXPECT_NEAR(static_cast<double>(h), half, 1.5) << where;
-    }
-    EXPECT_NEAR(static_cast<double>(bursts[first + 1].start - bursts[first].start), tone + gap, 1.5) << where;
-}
 
 TEST(LibretroCore, DeclaresWhatAFrontendNeeds) {
     TestFrontend front;
@@ -173,6 +83,15 @@ TEST(LibretroCore, TheInfoFileSaysWhatTheCoreDoes) {
         EXPECT_NE(text.str().find(line), std::string::npos) << "no line " << line;
     TestFrontend front;
     EXPECT_GT(front.Serialize().size(), 0u) << "the info file says save states work";
+    // RetroArch's Core Information shows each note a line, and its RGUI menu
+    // (4:3, as it starts) 45 columns of one before it cuts it short.
+    const std::string all = text.str();
+    const auto at = all.find("\nnotes = \"");
+    ASSERT_NE(at, std::string::npos);
+    std::stringstream notes(all.substr(at + 10, all.find('"', at + 10) - at - 10));
+    int count = 0;
+    for (std::string note; std::getline(notes, note, '|'); ++count) EXPECT_LE(note.size(), 44u) << note;
+    EXPECT_GE(count, 3);
 }
 
 TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
@@ -190,16 +109,38 @@ TEST(LibretroCore, TheCombination1234OpensWithSevenPresses) {
     Open(front);
     EXPECT_EQ(front.picture, Doc("opened"));
     const int opened = front.frames;
-    EXPECT_FALSE(front.shutdown);
+    EXPECT_FALSE(EndTold(front));
     // The opened lock stays while the machine counts to 1000, a second:
-    // then the run ends, and with it the content.
-    EXPECT_TRUE(front.RunUntil([&] { return front.shutdown; }, 200));
-    EXPECT_NEAR(front.shutdownFrame - opened, 60, 8);
+    // then the run ends. The opened lock stays, with the turns and the time,
+    // and the content goes on, as on the page, until the player closes it.
+    EXPECT_TRUE(front.RunUntil([&] { return EndTold(front); }, 200));
+    EXPECT_NEAR(front.frames - opened, 60, 8);
+    EXPECT_EQ(front.messages.back(), "The lock is open: 4 turns in 0.6 s. Start plays again.");
+    front.Run(10 * kFps);
     EXPECT_EQ(front.picture, Doc("opened")) << "the last frame is the opened lock";
+    EXPECT_EQ(front.status, front.messages.back()) << "the turns and the time stay on the screen with it";
+    EXPECT_FALSE(front.shutdown);
     // A lock set by the command line keeps quiet.
     EXPECT_TRUE(Bursts(front.sound).empty());
     EXPECT_EQ(front.sound.size(), static_cast<std::size_t>(front.frames) * kRate / kFps);
     EXPECT_FALSE(front.channelsDiffer);
+    // Start plays again, in the same core: the title, the lock, the opening.
+    front.Tap(RETRO_DEVICE_ID_JOYPAD_START);
+    EXPECT_EQ(front.status, "");
+    EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120));
+    UntilLock(front);
+    Open(front);
+    EXPECT_EQ(front.picture, Doc("opened"));
+    // And the keyboard's Return, once this run too has ended.
+    front.Run(2);
+    front.Key(true, RETROK_RETURN);
+    front.Run(2);
+    EXPECT_NE(front.picture, Doc("title")) << "the end not yet come";
+    front.Key(false, RETROK_RETURN);
+    EXPECT_TRUE(front.RunUntil([&] { return EndTold(front) && front.status != ""; }, 200));
+    front.Key(true, RETROK_RETURN);
+    front.Key(false, RETROK_RETURN);
+    EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120));
     EXPECT_EQ(front.misuse, std::vector<std::string>{});
 }
 
@@ -215,8 +156,10 @@ TEST(LibretroCore, TheSpokenDialsAreTheFrontendsMessages) {
     std::vector<std::string> said;
     for (const std::string& message : front.messages)
         if (!message.starts_with("bax:")) said.push_back(message);
+    // The end is told as the dials are: RetroArch speaks it too.
     EXPECT_EQ(said, (std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked", "Dials 2 3 4 5, dial 1 picked",
-                                              "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open"}));
+                                              "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open",
+                                              "The lock is open: 4 turns in 0.6 s. Start plays again."}));
 }
 
 TEST(LibretroCore, APictureComesOnlyWhenTheScreenChanged) {
@@ -297,6 +240,94 @@ TEST(LibretroCore, AHeldDirectionRepeatsAsTheHostCoreRepeats) {
     EXPECT_EQ(front.wholeFrames - before, turns) << "letting go stops it";
 }
 
+// The keyboard's other keys reach the game as the desktop's do: the space
+// bar repeats the spoken dials, and a letter or a digit is a key the game
+// reads, which starts the run's clock as the first key does (the time the
+// end tells is from the first key the game read).
+TEST(LibretroCore, TheKeyboardsLettersDigitsAndSpaceReachTheGame) {
+    const auto endAfter = [](unsigned key) {
+        TestFrontend front(Combination("1234", {{"bax_speak", "1"}}));
+        UntilLock(front);
+        front.Run(5);
+        const std::size_t told = front.messages.size();
+        front.Key(true, key);
+        front.Run(2);
+        front.Key(false, key);
+        front.Run(10 * kFps);
+        const std::vector<std::string> said(front.messages.begin() + static_cast<long>(told),
+                                            front.messages.end());
+        Open(front);
+        front.RunUntil([&] { return EndTold(front); }, 200);
+        return std::make_pair(said, front.messages.back());
+    };
+    const auto [nothing, untyped] = endAfter(RETROK_F12);  // the host's screenshot key, never the game's
+    EXPECT_EQ(untyped, "The lock is open: 4 turns in 0.6 s. Start plays again.");
+    EXPECT_TRUE(nothing.empty());
+    for (const unsigned key : {RETROK_a, RETROK_q, RETROK_z, RETROK_0, RETROK_5, RETROK_KP7, RETROK_SPACE}) {
+        const auto [said, end] = endAfter(key);
+        EXPECT_EQ(end, "The lock is open: 4 turns in 10.6 s. Start plays again.") << "key " << key;
+        if (key == RETROK_SPACE) {
+            EXPECT_EQ(said, std::vector<std::string>{"Dials 2 3 4 5, dial 1 picked"});
+        } else {
+            EXPECT_TRUE(said.empty()) << "key " << key;
+        }
+    }
+}
+
+// The keyboard's queue takes a frame's keys at most, and none while no game
+// runs: a flood, or keys typed with the game unloaded, never pile up.
+TEST(LibretroCore, TheKeyboardsQueueIsBoundedBeforeAndDuringARun) {
+    TestFrontend front(Combination("1234", {{"bax_speak", "1"}}));
+    front.UnloadGame();
+    for (int i = 0; i < 1000; ++i) {
+        front.Key(true, RETROK_RIGHT);
+        front.Key(false, RETROK_RIGHT);
+    }
+    front.LoadGame();
+    UntilLock(front);
+    front.Run(5);
+    front.Key(true, RETROK_SPACE);
+    front.Key(false, RETROK_SPACE);
+    front.Run(2);
+    EXPECT_EQ(front.messages.back(), "Dials 2 3 4 5, dial 1 picked") << "no key from before the run";
+    // A thousand turns in one frame: the frame takes its 32 events, 16 turns.
+    for (int i = 0; i < 1000; ++i) {
+        front.Key(true, RETROK_UP);
+        front.Key(false, RETROK_UP);
+    }
+    front.Run(30);
+    front.Key(true, RETROK_SPACE);
+    front.Key(false, RETROK_SPACE);
+    front.Run(2);
+    EXPECT_EQ(front.messages.back(), "Dials 8 3 4 5, dial 1 picked");
+}
+
+// With Speak the dials, RetroArch must speak the core's messages: its own
+// Accessibility setting, off at first, and on Debian the espeak command.
+TEST(LibretroCore, WhatSpeakingNeedsIsToldOnce) {
+    const auto needs = [](const TestFrontend& front) {
+        return std::count_if(front.messages.begin(), front.messages.end(), [](const std::string& m) {
+            return m.find("Accessibility") != std::string::npos &&
+                   m.find("espeak-ng-espeak") != std::string::npos;
+        });
+    };
+    {
+        TestFrontend front;
+        front.Run(200);
+        EXPECT_EQ(needs(front), 0) << "not asked for";
+        front.SetOption("bax_speak", "1");
+        front.Run(2);
+        front.SetOption("bax_speak", "0");
+        front.Run(2);
+        front.SetOption("bax_speak", "1");
+        front.Reset();
+        front.Run(2);
+        EXPECT_EQ(needs(front), 1);
+    }
+    TestFrontend front(Options{{"bax_speak", "1"}});
+    EXPECT_EQ(needs(front), 1) << "from the start";
+}
+
 TEST(LibretroCore, TheKeyboardGivesTheCursorKeys) {
     TestFrontend front(Combination("1234"));
     UntilLock(front);
@@ -339,10 +370,16 @@ TEST(LibretroCore, WithTheHoldTheOpenedLockWaitsForAButton) {
     UntilLock(front);
     Open(front);
     front.Run(10 * kFps);
-    EXPECT_FALSE(front.shutdown) << "held for ten seconds and more";
+    EXPECT_FALSE(EndTold(front)) << "held for ten seconds and more";
+    EXPECT_EQ(front.picture, Doc("opened"));
+    // A is the answer, and the run ends; the same press is no second answer,
+    // to the end's play again: that takes another.
+    front.Tap(kA, 2, 60);
+    EXPECT_TRUE(EndTold(front));
     EXPECT_EQ(front.picture, Doc("opened"));
     front.Tap(kA);
-    EXPECT_TRUE(front.shutdown);
+    EXPECT_TRUE(front.RunUntil([&] { return front.picture == Doc("title"); }, 120)) << "A plays again";
+    EXPECT_FALSE(front.shutdown);
 }
 
 TEST(LibretroCore, TheAssistsFollowTheirOptionsWhileItRuns) {
@@ -672,66 +709,6 @@ TEST(LibretroCore, UnloadingInAnyPhaseEndsTheRunAndTheCoreLoadsAgain) {
     }
 }
 
-TEST(LibretroCore, ASaveStatePlaysTheRunAgainToItsFrame) {
-    TestFrontend front;  // at random, so that the clicks and the seed count too
-    front.Run(50);
-    bool ok = false;
-    const std::vector<std::uint8_t> inTitle = front.Serialize(&ok);
-    ASSERT_TRUE(ok);
-    UntilLock(front);
-    front.Tap(kUp);
-    front.Tap(kRight);
-    const std::vector<std::uint8_t> inDials = front.Serialize(&ok);
-    ASSERT_TRUE(ok);
-
-    // What follows the state, recorded once.
-    auto play = [&] {
-        const std::size_t from = front.sound.size();
-        std::vector<Pixels> pictures;
-        for (unsigned button : {kUp, kUp, kLeft, kDown, kUp, kUp, kUp}) {
-            front.Tap(button, 2, 20);
-            pictures.push_back(front.picture);
-        }
-        return std::make_pair(
-            pictures,
-            std::vector<std::int16_t>(front.sound.begin() + static_cast<long>(from), front.sound.end()));
-    };
-    const auto first = play();
-    // Other input meanwhile, then the state: the same frames and sound again.
-    front.Tap(kDown);
-    front.Tap(kLeft);
-    ASSERT_TRUE(front.Unserialize(inDials));
-    EXPECT_EQ(play(), first);
-
-    // A state from the title: the title goes on from where it was.
-    ASSERT_TRUE(front.Unserialize(inTitle));
-    const std::size_t from = front.sound.size();
-    UntilLock(front);
-    EXPECT_EQ(Bursts(front.sound, from).size(), 16u - 2 * 4)
-        << "the four clicks of the title after its 50th frame";
-    EXPECT_EQ(front.misuse, std::vector<std::string>{});
-
-    // Anything else is no state: the run goes on.
-    std::vector<std::uint8_t> junk(inDials.size(), 0x55);
-    EXPECT_FALSE(front.Unserialize(junk));
-    std::vector<std::uint8_t> cut(inDials.begin(), inDials.begin() + 20);
-    EXPECT_FALSE(front.Unserialize(cut));
-}
-
-TEST(LibretroCore, ARunWithMoreInputThanAStateHoldsSaysSo) {
-    TestFrontend front(Combination("1234"));
-    UntilLock(front);
-    bool ok = true;
-    // Left and right move the selection only, a change of the buttons a frame.
-    for (int i = 0; i < 8000 && ok; ++i) {
-        front.Tap(i % 2 == 0 ? kLeft : kRight, 1, 1);
-        if (i % 1000 == 999) front.Serialize(&ok);
-    }
-    EXPECT_FALSE(ok) << "16000 changes of the buttons do not fit";
-    EXPECT_FALSE(front.shutdown);
-    EXPECT_FALSE(front.log.empty());
-}
-
 TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
     // No memory for the title's picture buffer, 3983 32-bit values.
     RefuseNextAllocation(3983 * sizeof(std::int32_t));
@@ -744,6 +721,15 @@ TEST(LibretroCore, AFailureOfTheMachineShowsItsReportAndEndsTheContent) {
     EXPECT_EQ(front.shutdownFrame, 1) << "in the first frame, whose picture the title was to be";
     EXPECT_EQ(front.messages, std::vector<std::string>{"メモリが足りません(ERR=7)"});
     EXPECT_EQ(said, "メモリが足りません(ERR=7)\n") << "and on stderr, as on the desktop";
+    // An end unlike the lock's opening: the log says the run failed, with
+    // the machine's status, and no button plays again.
+    EXPECT_NE(std::find(front.log.begin(), front.log.end(),
+                        "bax: the machine stopped the run with an error (status 1); the content ends\n"),
+              front.log.end());
+    EXPECT_FALSE(EndTold(front));
+    front.Tap(RETRO_DEVICE_ID_JOYPAD_START, 2, 120);
+    EXPECT_EQ(std::count_if(front.picture.begin(), front.picture.end(), [](auto p) { return p != 0; }), 0)
+        << "no new title";
 }
 
 }  // namespace

@@ -39,17 +39,23 @@ struct Callbacks {
         if (width * sizeof(std::uint32_t) > pitch)
             front.misuse.push_back("a pitch narrower than the picture");
         front.picture.assign(static_cast<std::size_t>(width) * height, 0);
+        std::uint64_t hash = 0xCBF29CE484222325ull;
         for (unsigned y = 0; y < height; ++y) {
             const auto* row =
                 reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data) + y * pitch);
-            for (unsigned x = 0; x < width; ++x) front.picture[y * width + x] = row[x];
+            for (unsigned x = 0; x < width; ++x) {
+                front.picture[y * width + x] = row[x];
+                hash = (hash ^ row[x]) * 0x100000001B3ull;
+            }
         }
+        front.pictureHash = hash;
     }
     static size_t Audio(const std::int16_t* data, size_t count) {
         TestFrontend& front = Front("audio");
         front.samplesInLastFrame += static_cast<int>(count);
         for (size_t i = 0; i < count; ++i) {
-            front.sound.push_back(data[2 * i]);
+            front.frameSound.push_back(data[2 * i]);
+            if (front.keepSound) front.sound.push_back(data[2 * i]);
             if (data[2 * i + 1] != data[2 * i]) front.channelsDiffer = true;
         }
         return count;
@@ -110,8 +116,12 @@ TestFrontend::TestFrontend(std::map<std::string, std::string> options, bool load
     CALL(*this, retro_get_system_info, &info);
     CALL(*this, retro_get_system_av_info, &av);
     run_ = Symbol<void (*)()>("retro_run");
-    if (loadGame) loaded_ = CALL(*this, retro_load_game, nullptr);
-    if (loadGame && !loaded_) throw std::runtime_error("the core would not start without content");
+    if (loadGame) LoadGame();
+}
+
+void TestFrontend::LoadGame() {
+    loaded_ = CALL(*this, retro_load_game, nullptr);
+    if (!loaded_) throw std::runtime_error("the core would not start without content");
 }
 
 TestFrontend::~TestFrontend() {
@@ -135,6 +145,7 @@ void TestFrontend::UnloadGame() {
 void TestFrontend::Run(int count) {
     for (int i = 0; i < count; ++i) {
         samplesInLastFrame = 0;
+        frameSound.clear();
         const int before = frames;
         {
             const Inside inside(*this, "retro_run");
@@ -180,6 +191,16 @@ std::vector<std::uint8_t> TestFrontend::Serialize(bool* ok) {
 bool TestFrontend::Unserialize(const std::vector<std::uint8_t>& state) {
     return CALL(*this, retro_unserialize, state.data(), state.size());
 }
+
+bool TestFrontend::SerializeInto(void* data, std::size_t size) {
+    return CALL(*this, retro_serialize, data, size);
+}
+
+bool TestFrontend::UnserializeFrom(const void* data, std::size_t size) {
+    return CALL(*this, retro_unserialize, data, size);
+}
+
+std::size_t TestFrontend::SerializeSize() { return CALL(*this, retro_serialize_size); }
 
 // A legacy variable's "Label; default|value|value".
 TestFrontend::Option OptionOfVariable(const retro_variable& variable) {
@@ -309,9 +330,15 @@ bool TestFrontend::Environment(unsigned command, void* data) {
             static_cast<retro_log_callback*>(data)->log = &Callbacks::Log;
             return true;
         case RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION: *static_cast<unsigned*>(data) = 1; return true;
-        case RETRO_ENVIRONMENT_SET_MESSAGE_EXT:
-            messages.emplace_back(static_cast<const retro_message_ext*>(data)->msg);
+        case RETRO_ENVIRONMENT_SET_MESSAGE_EXT: {
+            const auto* message = static_cast<const retro_message_ext*>(data);
+            if (message->type == RETRO_MESSAGE_TYPE_STATUS) {
+                status = message->msg;
+            } else {
+                messages.emplace_back(message->msg);
+            }
             return true;
+        }
         case RETRO_ENVIRONMENT_SHUTDOWN:
             if (!shutdown) shutdownFrame = frames;
             shutdown = true;

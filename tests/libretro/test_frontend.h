@@ -44,21 +44,31 @@ public:
     // Changes an option, as a player in the menu does.
     void SetOption(const std::string& key, const std::string& value);
     void Reset();
+    // Starts the game, when the frontend was made without.
+    void LoadGame();
     void UnloadGame();
     std::vector<std::uint8_t> Serialize(bool* ok = nullptr);
     bool Unserialize(const std::vector<std::uint8_t>& state);
+    // The same, into and from any buffer.
+    bool SerializeInto(void* data, std::size_t size);
+    bool UnserializeFrom(const void* data, std::size_t size);
+    std::size_t SerializeSize();
 
     // What the core handed over.
     std::vector<std::uint32_t> picture;  // the frame on the screen (a dupe keeps the last)
+    std::uint64_t pictureHash = 0;       // of `picture`
     int frames = 0;                      // frames run
     int wholeFrames = 0;                 // frames that came with a picture, not as a dupe
     bool lastWhole = false;              // the last one did
-    std::vector<std::int16_t> sound;     // every sample of the left channel
-    bool channelsDiffer = false;         // a right sample was not its left one
+    std::vector<std::int16_t> sound;     // every sample of the left channel, while keepSound
+    bool keepSound = true;
+    std::vector<std::int16_t> frameSound;  // the last frame's left channel
+    bool channelsDiffer = false;           // a right sample was not its left one
     int samplesInLastFrame = 0;
     bool shutdown = false;  // the core asked to end the content
     int shutdownFrame = -1;
     std::vector<std::string> messages;  // what it showed the player
+    std::string status;                 // the line it keeps on the screen
     std::vector<std::string> log;
     std::vector<std::string> misuse;  // callbacks called from outside an entry point
 

@@ -10,14 +10,15 @@ import { startSoundWhenAllowed } from "./sound.js";
 import { NC_, N_, C_, _, fill, follow } from "./texts.js";
 import { newRun } from "./view.js";
 
-// The report's words: numbers go in their blanks, in each language's order
-// (a no-break space keeps a number with its unit).
+// The report's words: numbers go in their blanks, in each language's order.
+// The run's own are the host core's (host/core/phrases.h, kSummary), which
+// the libretro core's end tells too.
 const TEXT = {
-  seconds: N_("{seconds}\u00a0s"),
-  minutes: N_("{minutes}\u00a0min {seconds}\u00a0s"),
+  seconds: N_("{seconds} s"),
+  minutes: N_("{minutes} min {seconds} s"),
   // A count of one, and any other.
-  oneTurn: NC_("one", "{turns}\u00a0turn"),
-  turns: NC_("more than one", "{turns}\u00a0turns"),
+  oneTurn: NC_("one", "{turns} turn"),
+  turns: NC_("more than one", "{turns} turns"),
   opened: N_("The lock is open: {turns} in {time}."),
   best: N_("Best in this browser: {turns}, {time}."),
   bestAtPractice: N_("Best in this browser at practice: {turns}, {time}."),
@@ -27,8 +28,11 @@ const TEXT = {
   stopped: N_("The game stopped:"),
 };
 
+// A number and the word after it stay on one line.
+const together = (text) => text.replace(/(\d) (?=\p{L})/gu, "$1\u00a0");
+
 const turnsText = (turns) =>
-  fill(turns === 1 ? C_("one", TEXT.oneTurn) : C_("more than one", TEXT.turns), { turns });
+  together(fill(turns === 1 ? C_("one", TEXT.oneTurn) : C_("more than one", TEXT.turns), { turns }));
 
 const end = document.getElementById("end");
 const reportRun = document.getElementById("report-run");    // the run's turns and time, or its failure
@@ -38,9 +42,9 @@ const again = document.getElementById("again");
 let broken = false;  // the game could not go on: playing again reloads the page
 
 function seconds(value) {
-  if (value < 60) return fill(_(TEXT.seconds), { seconds: value.toFixed(1) });
+  if (value < 60) return together(fill(_(TEXT.seconds), { seconds: value.toFixed(1) }));
   const minutes = Math.floor(value / 60);
-  return fill(_(TEXT.minutes), { minutes, seconds: Math.floor(value - 60 * minutes) });
+  return together(fill(_(TEXT.minutes), { minutes, seconds: Math.floor(value - 60 * minutes) }));
 }
 
 // What the report says, made again in each language the page turns to.
