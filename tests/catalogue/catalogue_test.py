@@ -28,6 +28,8 @@ NOT_FOR_THE_PLAYER = [
     " cannot be loaded", " has no ",
     # speech_windows.cpp: COM's and SAPI's failures, with the system's text after them.
     "SAPI's voice cannot speak: ", "no SAPI voice: ",
+    # x_display.cpp: the X server's refusal as libxcb words it, looked for in its text.
+    "Maximum number of clients",
 ]
 
 
