@@ -22,8 +22,10 @@ cd "$(dirname "$0")"
 # libspeechd-dev gives the header of speech-dispatcher's client library,
 # which the program loads only when speech is asked for; libxkbcommon-dev
 # (which libsdl2-dev brings too) the header of the library SDL reads Wayland's
-# keymaps with, for the guard in front of one of its calls.
-PLAY_PACKAGES=(build-essential cmake libsdl2-dev libxkbcommon-dev unifont libpng-dev libspeechd-dev)
+# keymaps with, for the guard in front of one of its calls; gettext checks the
+# translations that the build turns into the program's tables, and po4a
+# translates the manual page.
+PLAY_PACKAGES=(build-essential cmake libsdl2-dev libxkbcommon-dev unifont libpng-dev libspeechd-dev gettext po4a)
 # The libretro core: the API header and Boost.Context.
 CORE_PACKAGES=(retroarch-dev libboost-context-dev)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-xserver-utils x11-utils imagemagick sox python3 clang libclang-rt-14-dev valgrind)
@@ -49,6 +51,9 @@ TEST_PACKAGES+=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   mingw-w64-x86-64-dev dpkg-dev retroarch-dev libgtest-dev wine64)
 TEST_PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+# The Japanese tests under Wine: localedef and the locales' sources, for a
+# Japanese locale of the test's own (Wine takes its languages from it).
+TEST_PACKAGES+=(locales)
 
 # BAX_JOBS compiles and tests that many at once (every CPU by default).
 jobs=${BAX_JOBS:-$(nproc 2>/dev/null || echo 2)}

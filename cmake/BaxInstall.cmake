@@ -6,6 +6,7 @@
 #   <prefix>/lib/<multiarch>/libretro/bax_libretro.so the libretro core (host/libretro/)
 #   <prefix>/share/libretro/info/bax_libretro.info    what RetroArch lists of it
 #   <prefix>/share/man/man6/bax.6.gz                  its manual page
+#   <prefix>/share/man/<code>/man6/bax.6.gz           in each language of the catalogue (po/)
 #   <prefix>/share/applications/bax.desktop           its desktop entry
 #   <prefix>/share/icons/hicolor/<n>x<n>/apps/bax.png its icon, n = 32, 64, 128, 256
 #   <prefix>/share/doc/bax/copyright                  whose work is in it, and under what terms
@@ -46,8 +47,43 @@ add_custom_command(
   DEPENDS "${CMAKE_SOURCE_DIR}/dist/changelog"
   COMMENT "Compressing the changelog")
 
+# The same page in each language of the catalogue, made from the English
+# one and the language's .po file by po4a.
+set(BAX_MANUAL_PAGES "${CMAKE_BINARY_DIR}/dist/bax.6.gz")
+foreach(code IN LISTS BAX_LANGUAGES)
+  set(page "${CMAKE_BINARY_DIR}/dist/${code}/bax.6")
+  add_custom_command(
+    OUTPUT "${page}.gz"
+    COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DCODE=${code} -DOUTPUT=${page}
+            -DVERSION=${PROJECT_VERSION} -P "${CMAKE_SOURCE_DIR}/cmake/BaxManualPage.cmake"
+    COMMAND gzip -9 -n -f "${page}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/dist/bax.6.in" "${CMAKE_SOURCE_DIR}/po/${code}.po"
+            "${CMAKE_SOURCE_DIR}/cmake/BaxManualPage.cmake"
+    COMMENT "Translating the manual page into ${code}")
+  list(APPEND BAX_MANUAL_PAGES "${page}.gz")
+  install(FILES "${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/${code}/man6")
+endforeach()
+
+# The desktop entry with each language's Name, GenericName, Comment and
+# Keywords from the catalogue (msgfmt --desktop), one language after another.
+set(BAX_DESKTOP_ENTRY "${CMAKE_BINARY_DIR}/dist/bax.desktop.in")
+set(entry "${CMAKE_SOURCE_DIR}/dist/bax.desktop.in")
+set(bax_entry_steps COMMAND "${CMAKE_COMMAND}" -E copy "${entry}" "${BAX_DESKTOP_ENTRY}")
+foreach(code IN LISTS BAX_LANGUAGES)
+  list(APPEND bax_entry_steps
+       COMMAND "${BAX_MSGFMT}" --desktop --template=${BAX_DESKTOP_ENTRY} --locale=${code}
+               --output-file=${BAX_DESKTOP_ENTRY}.${code} "${CMAKE_SOURCE_DIR}/po/${code}.po"
+       COMMAND "${CMAKE_COMMAND}" -E rename "${BAX_DESKTOP_ENTRY}.${code}" "${BAX_DESKTOP_ENTRY}")
+endforeach()
+add_custom_command(
+  OUTPUT "${BAX_DESKTOP_ENTRY}"
+  ${bax_entry_steps}
+  DEPENDS "${entry}" ${BAX_TRANSLATIONS}
+  COMMENT "Translating the desktop entry")
+unset(bax_entry_steps)
+
 add_custom_target(bax_dist ALL
-  DEPENDS ${BAX_ICON_FILES} "${CMAKE_BINARY_DIR}/dist/bax.6.gz" "${CMAKE_BINARY_DIR}/dist/changelog.gz")
+  DEPENDS ${BAX_ICON_FILES} ${BAX_MANUAL_PAGES} "${BAX_DESKTOP_ENTRY}" "${CMAKE_BINARY_DIR}/dist/changelog.gz")
 
 # --- The README's pictures ---------------------------------------------------
 
@@ -93,7 +129,7 @@ install(CODE "
   set(BAX_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/bax\")
   string(SHA1 BAX_TREE \"\$ENV{DESTDIR}|\${CMAKE_INSTALL_PREFIX}\")
   set(BAX_ENTRY \"${CMAKE_BINARY_DIR}/dist/install/\${BAX_TREE}/bax.desktop\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/dist/bax.desktop.in\" \"\${BAX_ENTRY}\" @ONLY)
+  configure_file(\"${BAX_DESKTOP_ENTRY}\" \"\${BAX_ENTRY}\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
        TYPE FILE FILES \"\${BAX_ENTRY}\")
 ")

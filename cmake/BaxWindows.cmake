@@ -8,8 +8,9 @@
 #                                   (host/libretro/), runtimes linked in
 #   <BAX_ZIP_DIR>/bax-<version>-win64.zip
 #                                   what a player unpacks: bax.exe, the core and
-#                                   its .info, README.txt, an example settings
-#                                   file and the licences of every part in it
+#                                   its .info, README.txt and its Japanese
+#                                   README-ja.txt, an example settings file
+#                                   and the licences of every part in it
 #
 # Its tests (label "windows", tests/CMakeLists.txt): bax_tests.exe, the real
 # bax.exe and the core in the tests' own frontend under Wine, in a Wine
@@ -60,13 +61,17 @@ set(BAX_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
 set(BAX_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
 # Notepad reads either line end; the older ones and other readers want Windows' own.
 configure_file(${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in "${BAX_WINDOWS_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+# In UTF-8 with its byte-order mark (the .in begins with it), which every
+# Notepad, whatever the system's code page, reads as UTF-8.
+configure_file(${CMAKE_SOURCE_DIR}/dist/windows/README-ja.txt.in "${BAX_WINDOWS_DIR}/README-ja.txt" @ONLY
+               NEWLINE_STYLE CRLF)
 # The example settings file, in Windows' words (BaxInstall.cmake makes Linux's).
 set(BAX_CONF_PLACE "%APPDATA%\\bax\\bax.conf")
 set(BAX_CONF_VOICE "in Windows' voice (SAPI)")
 configure_file(${CMAKE_SOURCE_DIR}/dist/bax.conf.in "${BAX_WINDOWS_DIR}/bax.conf" @ONLY NEWLINE_STYLE CRLF)
 
 set(BAX_ZIP_STAGE "${BAX_WINDOWS_DIR}/zip")
-set(BAX_ZIP_FILES bax.exe bax_libretro.dll bax_libretro.info README.txt examples/bax.conf COPYING.txt
+set(BAX_ZIP_FILES bax.exe bax_libretro.dll bax_libretro.info README.txt README-ja.txt examples/bax.conf COPYING.txt
     copyright.txt copyright-unifont.txt
     licences/SDL2.txt licences/libpng.txt licences/zlib.txt licences/mingw-w64.txt
     licences/gcc-runtime.txt)
@@ -78,6 +83,7 @@ add_custom_command(
   COMMAND "${CMAKE_STRIP}" -o "${BAX_ZIP_STAGE}/bax_libretro.dll" "$<TARGET_FILE:bax_libretro>"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_ZIP_STAGE}/bax_libretro.info"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/README.txt" "${BAX_ZIP_STAGE}/README.txt"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/README-ja.txt" "${BAX_ZIP_STAGE}/README-ja.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy "${BAX_WINDOWS_DIR}/bax.conf" "${BAX_ZIP_STAGE}/examples/bax.conf"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/COPYING" "${BAX_ZIP_STAGE}/COPYING.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/dist/copyright" "${BAX_ZIP_STAGE}/copyright.txt"
@@ -90,7 +96,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -f "${BAX_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E chdir "${BAX_ZIP_STAGE}"
           "${CMAKE_COMMAND}" -E tar cf "${BAX_ZIP}" --format=zip ${BAX_ZIP_FILES}
-  DEPENDS bax bax_libretro "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
+  DEPENDS bax bax_libretro "${CMAKE_BINARY_DIR}/bax_libretro.info" "${BAX_WINDOWS_DIR}/README.txt" "${BAX_WINDOWS_DIR}/README-ja.txt" "${BAX_WINDOWS_DIR}/bax.conf" COPYING dist/copyright "${BAX_UNIFONT_COPYRIGHT}"
           "${BAX_LICENCES}/libsdl2.txt" "${BAX_LICENCES}/libpng1.6.txt" "${BAX_LICENCES}/zlib.txt"
   COMMENT "Packing ${BAX_ZIP}")
 add_custom_target(windows_zip ALL DEPENDS "${BAX_ZIP}")

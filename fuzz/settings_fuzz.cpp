@@ -7,6 +7,7 @@
 // UTF-16, either way round, reads the same as in UTF-8.
 #include "host/core/file_text.h"
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -86,17 +87,19 @@ Read ReadWith(std::string_view bytes, const bax::Lookup& environment) {
 
 const bax::Lookup kNoVariables = [](const char*) -> const char* { return nullptr; };
 
-// Every variable set, to a value it takes: 1 for a switch, a number inside
-// the range otherwise; and the settings that gives.
-int ValueFor(const bax::SettingInfo& setting) {
-    return setting.flag != nullptr ? 1 : (setting.low + setting.high) / 2 + 1;
+// Every variable set, to a value it takes: 1 for a switch, the last of a
+// choice's words, a number inside the range otherwise; and the settings
+// that gives.
+std::string ValueFor(const bax::SettingInfo& setting) {
+    if (setting.choice != nullptr) return setting.choices().back();
+    return std::to_string(setting.flag != nullptr ? 1 : (setting.low + setting.high) / 2 + 1);
 }
 
 const bax::Lookup kEveryVariable = [](const char* name) -> const char* {
     static std::vector<std::pair<std::string, std::string>> values;
     if (values.empty())
         for (const bax::SettingInfo& setting : bax::AllSettings())
-            values.emplace_back(bax::VariableOf(setting), std::to_string(ValueFor(setting)));
+            values.emplace_back(bax::VariableOf(setting), ValueFor(setting));
     for (const auto& [variable, value] : values)
         if (variable == name) return value.c_str();
     return nullptr;
@@ -106,7 +109,8 @@ bax::Settings EveryVariablesSettings() {
     bax::Settings settings;
     for (const bax::SettingInfo& setting : bax::AllSettings()) {
         if (setting.flag != nullptr) settings.*setting.flag = true;
-        if (setting.number != nullptr) settings.*setting.number = ValueFor(setting);
+        if (setting.number != nullptr) settings.*setting.number = std::stoi(ValueFor(setting));
+        if (setting.choice != nullptr) settings.*setting.choice = ValueFor(setting);
     }
     settings.scaleAsked = true;
     return settings;
@@ -146,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bax::Settings& s = plain.settings;
     if (s.scale < bax::kMinScale || s.scale > bax::kMaxScale) Broken("a scale out of its range");
     if (s.volume < 0 || s.volume > 100) Broken("a volume out of its range");
+    bool known = s.language.empty();
+    for (const bax::LanguageInfo& language : bax::Languages()) known = known || s.language == language.code;
+    if (!known) Broken("a language the catalogue does not have", s.language);
     if (s.scaleAsked && text.find("scale") == std::string::npos)
         Broken("a scale asked for by a file that names none");
     CheckWarnings(plain, lines, utf8);

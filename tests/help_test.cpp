@@ -5,6 +5,7 @@
 
 #include "game/lock.h"
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 #include "host/core/usage.h"
 #include "support/test_host.h"
 
@@ -19,18 +20,45 @@ namespace {
 const bax::SystemWords kLinux{"bax", "the manual page, bax(6)"};
 const bax::SystemWords kWindows{"bax.exe", "README.txt beside bax.exe"};
 
-// The help as one line of prose, for sentences that wrap.
-std::string Flowing(const bax::SystemWords& words) {
-    std::string text = bax::UsageText(words, "/home/p/.config/bax/bax.conf");
-    for (char& c : text)
-        if (c == '\n') c = ' ';
-    return std::regex_replace(text, std::regex(" +"), " ");
+// The help as one line of prose, for sentences that wrap: a line's end is
+// a blank, or nothing in a language that sets none between its words.
+std::string Flowing(const bax::SystemWords& words, const char* lineEnd = " ") {
+    const std::string text = bax::UsageText(words, "/home/p/.config/bax/bax.conf");
+    return std::regex_replace(std::regex_replace(text, std::regex("\n"), lineEnd), std::regex(" +"), " ");
 }
 
-TEST(Help, SpeaksOfEachSystemInItsOwnWords) {
+// The columns a terminal gives a line of UTF-8: two for a wide character
+// (the CJK characters, kana, full-width forms and their punctuation), one
+// for any other.
+std::size_t Columns(std::string_view line) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < line.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        columns += wide ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
+// Each test leaves the host in English, as a run starts.
+class Help : public ::testing::Test {
+protected:
+    void TearDown() override { bax::UseLanguage("en"); }
+};
+
+TEST_F(Help, SpeaksOfEachSystemInItsOwnWords) {
     struct Case {
         bax::SystemWords words;
         std::vector<std::string> says, never;
+        const char* language = "en";
     };
     const Case cases[] = {
         {kLinux,
@@ -43,75 +71,131 @@ TEST(Help, SpeaksOfEachSystemInItsOwnWords) {
           "\"bax.exe\" sets the lock at random", "\"bax.exe 1234\" is practice",
           "\nMore is told in README.txt beside bax.exe.\n"},
          {"bax(6)", "manual page", "\"bax ", "Usage: bax "}},
+        // In Japanese, the Windows help points to the Japanese README beside the English one.
+        {kLinux,
+         {"使用法: bax [組み合わせ番号]\n", "「bax」と起動すると", "「bax 1234」は",
+          "\n詳しくは、マニュアルページ bax(6) を読んでください。\n"},
+         {"bax.exe", "README", "Usage"},
+         "ja"},
+        {kWindows,
+         {"使用法: bax.exe [組み合わせ番号]\n", "「bax.exe 1234」は",
+          "\n詳しくは、bax.exe と同じフォルダーにある README-ja.txt を読んでください。\n"},
+         {"bax(6)", "マニュアルページ", "「bax 1234」", "Usage"},
+         "ja"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.words.program);
+        SCOPED_TRACE(std::string(c.words.program) + " in " + c.language);
+        bax::UseLanguage(c.language);
         const std::string help = bax::UsageText(c.words, "C:\\Users\\p\\AppData\\Roaming\\bax\\bax.conf");
         for (const std::string& words : c.says) EXPECT_NE(help.find(words), std::string::npos) << words;
         for (const std::string& words : c.never) EXPECT_EQ(help.find(words), std::string::npos) << words;
-        EXPECT_TRUE(help.ends_with(".\n"));
-        for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
-            EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        EXPECT_TRUE(help.ends_with(".\n") || help.ends_with("。\n"));
     }
 }
 
-TEST(Help, SaysTheGoalAndWhatTheClickMeans) {
+// In every language of the catalogue the help's lines fit a terminal of 80
+// columns (a wide character takes two), and it lists every setting of the
+// table, one a line, in the table's order.
+TEST_F(Help, FitsTheTerminalAndListsEverySettingInEveryLanguage) {
+    for (const bax::LanguageInfo& language : bax::Languages()) {
+        bax::UseLanguage(language.code);
+        for (const bax::SystemWords& words : {kLinux, kWindows}) {
+            SCOPED_TRACE(std::string(language.code) + ", " + words.program);
+            const std::string help =
+                bax::UsageText(words, "C:\\Users\\player\\AppData\\Roaming\\bax\\bax.conf");
+            for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                EXPECT_LE(Columns(help.substr(start, end - start)), 79u) << help.substr(start, end - start);
+            std::size_t at = 0;
+            for (const bax::SettingInfo& setting : bax::AllSettings()) {
+                std::string line = std::string("\n  ") + setting.name;
+                line.resize(18, ' ');  // the name's column
+                at = help.find(line, at);
+                ASSERT_NE(at, std::string::npos) << setting.name;
+            }
+        }
+    }
+}
+
+TEST_F(Help, SaysTheGoalAndWhatTheClickMeans) {
     const std::string help = Flowing(kLinux);
-    const char* const said[] = {
-        "Find the lock's hidden four-digit combination.",
-        "After a turn, a click means that the dial you turned now stands as many steps from its digit of "
-        "the combination as some other dial stands from its own, both counted upwards (9 turns up to 0).",
-        "the machine plays no click",
-    };
-    for (const char* words : said) EXPECT_NE(help.find(words), std::string::npos) << words;
+    for (
+        const char* words : {
+            "Find the lock's hidden four-digit combination.",
+            "After a turn, a click means that the dial you turned now stands as many steps from its digit of "
+            "the combination as some other dial stands from its own, both counted upwards (9 turns up to 0).",
+            "the machine plays no click",
+        }) {
+        EXPECT_NE(help.find(words), std::string::npos) << words;
+    }
     // Playing comes first; practice after it.
     EXPECT_LT(help.find("\"bax\" sets the lock at random"), help.find("\"bax 1234\" is practice"));
 }
 
-// The example's steps and clicks are the game's: its turn check, given the
-// example's combination and dials, clicks exactly where the help says.
-TEST(Help, TheClicksExampleIsTheGames) {
-    const std::string help = Flowing(kLinux);
-    std::smatch found;
-    ASSERT_TRUE(
-        std::regex_search(help, found,
-                          std::regex("the combination is (\\d) (\\d) (\\d) (\\d) and the dials show "
-                                     "(\\d) (\\d) (\\d) (\\d): they stand (\\d), (\\d), (\\d) and (\\d) "
-                                     "steps above their digits")));
-    int combination[4], dials[4];
-    for (int i = 0; i < 4; ++i) {
-        combination[i] = std::stoi(found[1 + i]);
-        dials[i] = std::stoi(found[5 + i]);
-        EXPECT_EQ(std::stoi(found[9 + i]), (dials[i] - combination[i] + 10) % 10) << "dial " << i + 1;
-    }
-    const std::string rest = found.suffix();
-    const std::regex turn("[Tt]urning dial (\\d) (up|down) to (\\d) (clicks|does not)");
-    int clicks = 0, silent = 0;
-    for (auto at = std::sregex_iterator(rest.begin(), rest.end(), turn); at != std::sregex_iterator(); ++at) {
-        const int dial = std::stoi((*at)[1]), to = std::stoi((*at)[3]);
-        const bool click = (*at)[4] == "clicks";
-        SCOPED_TRACE(at->str());
-        const int from = dials[dial - 1];
-        EXPECT_EQ((to - from + 10) % 10, (*at)[2] == "up" ? 1 : 9) << "not one turn";
-        TestHost host;
+// The example's steps and clicks are the game's, in every language: its
+// turn check, given the example's combination and dials, clicks exactly
+// where the help says.
+TEST_F(Help, TheClicksExampleIsTheGames) {
+    const struct {
+        const char* language;
+        const char* lineEnd;
+        const char* example;  // the combination, the dials, their steps above the combination
+        const char* turn;     // a turn: the dial, up or down, the digit it shows, whether it clicks
+        const char* up;
+        const char* clicks;
+    } cases[] = {
+        {"en", " ",
+         "the combination is (\\d) (\\d) (\\d) (\\d) and the dials show (\\d) (\\d) (\\d) (\\d): they stand "
+         "(\\d), (\\d), (\\d) and (\\d) steps above their digits",
+         "[Tt]urning dial (\\d) (up|down) to (\\d) (clicks|does not)", "up", "clicks"},
+        {"ja", "",
+         "組み合わせ番号が (\\d) (\\d) (\\d) (\\d) で、ダイヤルが (\\d) (\\d) (\\d) (\\d) のとき、それぞれ "
+         "(\\d)、(\\d)、(\\d)、(\\d) だけ上に進んでいます",
+         "ダイヤル(\\d)を(上|下)に回して(\\d)に(?:すると|しても)(カチッと鳴ります|鳴りません)", "上",
+         "カチッと鳴ります"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        bax::UseLanguage(c.language);
+        const std::string help = Flowing(kLinux, c.lineEnd);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(help, found, std::regex(c.example))) << help;
+        int combination[4], dials[4];
         for (int i = 0; i < 4; ++i) {
-            Combination[i + 1] = static_cast<float>(combination[i]);
-            Dial[i + 1] = static_cast<float>(i + 1 == dial ? to : dials[i]);
+            combination[i] = std::stoi(found[1 + i]);
+            dials[i] = std::stoi(found[5 + i]);
+            EXPECT_EQ(std::stoi(found[9 + i]), (dials[i] - combination[i] + 10) % 10) << "dial " << i + 1;
         }
-        Selected = static_cast<float>(dial);
-        CheckTurn();
-        host.Wait(1);
-        EXPECT_EQ(!host.tones.empty(), click);
-        ++(click ? clicks : silent);
+        const std::string rest = found.suffix();
+        const std::regex turn(c.turn);
+        int clicks = 0, silent = 0;
+        for (auto at = std::sregex_iterator(rest.begin(), rest.end(), turn); at != std::sregex_iterator();
+             ++at) {
+            const int dial = std::stoi((*at)[1]), to = std::stoi((*at)[3]);
+            const bool click = (*at)[4] == c.clicks;
+            SCOPED_TRACE(at->str());
+            const int from = dials[dial - 1];
+            EXPECT_EQ((to - from + 10) % 10, (*at)[2] == c.up ? 1 : 9) << "not one turn";
+            TestHost host;
+            for (int i = 0; i < 4; ++i) {
+                Combination[i + 1] = static_cast<float>(combination[i]);
+                Dial[i + 1] = static_cast<float>(i + 1 == dial ? to : dials[i]);
+            }
+            Selected = static_cast<float>(dial);
+            CheckTurn();
+            host.Wait(1);
+            EXPECT_EQ(!host.tones.empty(), click);
+            ++(click ? clicks : silent);
+        }
+        // Both: a turn that clicks and one that does not.
+        EXPECT_GE(clicks, 1);
+        EXPECT_GE(silent, 1);
     }
-    // Both: a turn that clicks and one that does not.
-    EXPECT_GE(clicks, 1);
-    EXPECT_GE(silent, 1);
 }
 
 // The assists the help points to are settings the file takes, and do what
 // it says they do.
-TEST(Help, PointsToTheMarkAndTheClicksSign) {
+TEST_F(Help, PointsToTheMarkAndTheClicksSign) {
     const std::string help = Flowing(kLinux);
     const std::size_t at = help.find("Nothing marks the selected dial, and the click is only heard");
     ASSERT_NE(at, std::string::npos);

@@ -3,6 +3,7 @@
 // bax.conf.txt beside it (Notepad's name for it) says, and a file saved as
 // UTF-16 read as its settings.
 
+#include "host/core/texts.h"
 #include "host/desktop/settings_file.h"
 #include "host/system/system.h"
 #include "support/temp_folder.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +85,62 @@ TEST(SettingsFileOnDisk, AFileSavedAsUtf16GivesItsSettings) {
         EXPECT_TRUE(settings.showSelected);
         EXPECT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
     }
+}
+
+// The desktop's settings choose the language of their own warnings: the
+// file's or the variable's language, else the system's, is in use once
+// they are read, and every warning is in it.
+TEST(SettingsFileOnDisk, TheWarningsAreInTheLanguageTheSettingsChoose) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::map<std::string, std::string> environment;
+        const char* language;
+        const char* warning;  // after "bax: <path>:2: "
+    };
+    const Case cases[] = {
+        {"none chosen", "scale = 9\n", {}, "en", "\"scale = 9\" is not a whole number from 1 to 8; using 2"},
+        {"the system's",
+         "scale = 9\n",
+         {{"LANG", "ja_JP.UTF-8"}},
+         "ja",
+         "\"scale = 9\" は 1 から 8 までの整数ではありません。2 を使います"},
+        {"the file's, after the warning",
+         "scale = 9\nlanguage = ja\n",
+         {},
+         "ja",
+         "\"scale = 9\" は 1 から 8 までの整数ではありません。2 を使います"},
+        {"the file's over the system's",
+         "scale = 9\nlanguage = en\n",
+         {{"LANG", "ja_JP.UTF-8"}},
+         "en",
+         "\"scale = 9\" is not a whole number from 1 to 8; using 2"},
+        {"the variable's over the file's",
+         "scale = 9\nlanguage = en\n",
+         {{"BAX_LANGUAGE", "ja"}},
+         "ja",
+         "\"scale = 9\" は 1 から 8 までの整数ではありません。2 を使います"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lookup = [&](const char* name) -> const char* {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? nullptr : found->second.c_str();
+        };
+        // Windows takes its language from its own settings, not from LANG.
+        if (c.environment.count("LANG") != 0 &&
+            std::string(bax::LanguageFor(bax::sys::UserLanguages(lookup))) != "ja")
+            continue;
+        bax::UseLanguage("en");
+        TempFolder folder;
+        const std::string path = bax::sys::PathIn(Utf8(folder.path()), "bax.conf");
+        std::ofstream(bax::sys::FilePath(path), std::ios::binary) << c.file;
+        std::vector<std::string> warnings;
+        bax::LoadSettings(lookup, path, warnings);
+        EXPECT_STREQ(bax::LanguageInUse(), c.language);
+        EXPECT_EQ(warnings, std::vector<std::string>{"bax: " + path + ":1: " + c.warning});
+    }
+    bax::UseLanguage("en");
 }
 
 }  // namespace

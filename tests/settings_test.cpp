@@ -2,6 +2,7 @@
 // The settings file and the BAX_ variables: what is taken, what is refused
 // with a warning, and which wins.
 
+#include "host/core/texts.h"
 #include "host/desktop/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,47 @@ TEST(Settings, Switches) {
             }
         }
     }
+}
+
+// The language is a code of the catalogue's, or a locale's or a browser's
+// tag of one; a language it has no texts for is English, without a word,
+// as the system's would be (qaa, kept for local use, is none a catalogue
+// will have); what is no language at all is a warning.
+TEST(Settings, TheLanguage) {
+    struct Case {
+        const char* value;
+        const char* language;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"ja", "ja", false},
+        {"en", "en", false},
+        {" ja ", "ja", false},
+        {"JA", "ja", false},
+        {"ja_JP.UTF-8", "ja", false},
+        {"ja-JP", "ja", false},
+        {"qaa", "en", false},
+        {"qaa_QM", "en", false},
+        {"", "", false},
+        {"日本語", "", true},
+        {"1", "", true},
+        {"japanese", "", true},
+        {"j", "", true},
+        {"ja JP", "", true},
+        {"ja/JP", "", true},
+    };
+    for (const Case& c : cases) {
+        const Result r = Read({{"BAX_LANGUAGE", c.value}});
+        EXPECT_EQ(r.settings.language, c.language) << '"' << c.value << '"';
+        EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u) << '"' << c.value << '"';
+    }
+    const Result refused = Read({{"BAX_LANGUAGE", "1"}});
+    ASSERT_EQ(refused.warnings.size(), 1u);
+    std::string codes;
+    for (const bax::LanguageInfo& language : bax::Languages())
+        codes += (codes.empty() ? "" : ", ") + std::string(language.code);
+    EXPECT_EQ(refused.warnings[0],
+              "bax: BAX_LANGUAGE=\"1\" is no language code (" + codes + "); using the system's");
 }
 
 TEST(Settings, EachBadValueIsReportedOnceAndTheRestStillCount) {
@@ -406,6 +448,9 @@ TEST(SettingsFile, TheExampleFileIsGoodAsItIsAndWithEverySettingTakenIn) {
     EXPECT_EQ(named, all) << "the example does not show every setting once, in the help's order";
     bax::Settings defaults;
     defaults.scaleAsked = true;
+    // The language has no value of its own by default (it is the system's):
+    // the example names the one its texts are written in.
+    defaults.language = "en";
     EXPECT_EQ(taken.settings, defaults) << "the example's values are not the defaults";
 }
 

@@ -67,7 +67,7 @@ TEST(SpeechDispatcherLibrary, MissingOrWrongIsNoVoiceAndWhy) {
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(OpenSpeechDispatcher(c.library, kPatience, why), nullptr) << c.what;
+        EXPECT_EQ(OpenSpeechDispatcher(c.library, kPatience, "en", why), nullptr) << c.what;
         EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
         ExpectOneLine(why);
     }
@@ -185,8 +185,9 @@ TEST(SpeechDispatcherServer, HangingUpOrQuietAtOnceIsNoVoiceAndWhy) {
         // Nothing is to be started in its place.
         Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
         std::string why;
-        EXPECT_EQ(OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, c.quiet ? 200ms : kPatience, why),
-                  nullptr)
+        EXPECT_EQ(
+            OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, c.quiet ? 200ms : kPatience, "en", why),
+            nullptr)
             << c.what;
         EXPECT_NE(why.find(c.because), std::string::npos) << c.what << ": " << why;
         ExpectOneLine(why);
@@ -201,7 +202,7 @@ TEST(SpeechDispatcherServer, LostInTheMiddleDoesNoHarm) {
     FakeServer server(folder, 1);
     Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
     std::string why;
-    auto speech = OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, kPatience, why);
+    auto speech = OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, kPatience, "en", why);
     ASSERT_NE(speech, nullptr) << why;
     // The one line it answered: the client's name, which speech-dispatcher shows.
     const std::vector<std::string> lines = server.Lines();
@@ -227,7 +228,7 @@ TEST(SpeechDispatcherServer, ASlowServerHoldsNoCallUp) {
     FakeServer server(folder, 0, FakeServer::Kind::Holding);
     Environment environment{{"SPEECHD_ADDRESS", server.address().c_str()}, {"SPEECHD_CMD", "/bin/false"}};
     std::string why;
-    auto speech = OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, std::chrono::minutes(2), why);
+    auto speech = OpenSpeechDispatcher(bax::sys::kSpeechClientLibrary, std::chrono::minutes(2), "en", why);
     ASSERT_NE(speech, nullptr) << why;
     speech->Say("dial one, three");
     server.WaitForHeldLine();
@@ -239,8 +240,10 @@ TEST(SpeechDispatcherServer, ASlowServerHoldsNoCallUp) {
     // passed over while the server was slow never reach it.
     speech.reset();
     const std::vector<std::string> lines = server.Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "CANCEL SELF");
+    // After the client's name, the language of the texts; then the newest request.
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "SET SELF LANGUAGE en");
+    EXPECT_EQ(lines[2], "CANCEL SELF");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "the lock is open"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "dial two, seven"), lines.end());
 }

@@ -156,22 +156,39 @@ TEST(SapiSpeech, AVoiceThatCannotSpeakIsNoneAndWhy) {
     EXPECT_EQ(voice.references, 0u);
 }
 
-// The system's own voice: one that speaks takes every call at once; one
-// that cannot (Wine's) is turned down on one line.
+// A voice of the language is one whose attribute lists its id.
+TEST(SapiSpeech, AVoiceSpeaksTheLanguagesItsAttributeLists) {
+    const struct {
+        const wchar_t* languages;
+        unsigned id;
+        bool listed;
+    } cases[] = {
+        {L"411", 0x411, true},  {L"409;9", 0x409, true}, {L"409;9", 0x9, true}, {L"409;9", 0x411, false},
+        {L"411;", 0x411, true}, {L"", 0x411, false},     {L"x", 0x411, false},  {L"4110", 0x411, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bax::sys::ListsLanguage(c.languages, c.id), c.listed) << static_cast<int>(c.id);
+}
+
+// The system's own voice, in English and in Japanese: one that speaks takes
+// every call at once; one that cannot (Wine's) is turned down on one line.
 TEST(SapiSpeech, TheSystemsVoiceSpeaksOrSaysWhyNot) {
-    std::string why;
-    auto speech = bax::sys::Speech::Open(why);
-    if (speech == nullptr) {
-        EXPECT_TRUE(why.starts_with("SAPI's voice cannot speak: ") || why.starts_with("no SAPI voice: "))
-            << why;
-        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
-        std::printf("The system's SAPI: %s\n", why.c_str());
-        return;
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        std::string why;
+        auto speech = bax::sys::Speech::Open(language, why);
+        if (speech == nullptr) {
+            EXPECT_TRUE(why.starts_with("SAPI's voice cannot speak: ") || why.starts_with("no SAPI voice: "))
+                << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+            std::printf("The system's SAPI in %s: %s\n", language, why.c_str());
+            continue;
+        }
+        speech->Say("Dial one, three.");
+        speech->Say("The lock is open.");
+        speech->Hush();
+        speech.reset();
     }
-    speech->Say("Dial one, three.");
-    speech->Say("The lock is open.");
-    speech->Hush();
-    speech.reset();
 }
 
 }  // namespace

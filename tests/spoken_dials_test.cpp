@@ -7,6 +7,7 @@
 #include "game/lock.h"
 #include "host/core/host_core.h"
 #include "host/core/phrases.h"
+#include "host/core/texts.h"
 #include "pc98/tones.h"
 #include "support/fake_front_end.h"
 
@@ -29,32 +30,56 @@ bax::Settings Speaking(bool speak = true) {
 }
 
 // The texts said, in order, leaving out the cuts.
-std::vector<std::string> Texts(const FakeFrontEnd& front) {
+std::vector<std::string> Texts(const std::vector<FakeFrontEnd::Said>& said) {
     std::vector<std::string> texts;
-    for (const auto& said : front.said)
-        if (!said.text.empty()) texts.push_back(said.text);
+    for (const auto& one : said)
+        if (!one.text.empty()) texts.push_back(one.text);
     return texts;
 }
+std::vector<std::string> Texts(const FakeFrontEnd& front) { return Texts(front.said); }
 
-TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
+// What a practice game says, from the first view to the open lock, in
+// `language`: the texts and the cuts, with when each came.
+std::vector<FakeFrontEnd::Said> PracticeGameSaid(const char* language = "en") {
+    bax::UseLanguage(language);
     FakeFrontEnd front(Speaking());
     const Key keys[] = {Key::kLeft, Key::kDown,  Key::kRight, Key::kDown, Key::kRight,
                         Key::kDown, Key::kRight, Key::kRight, Key::kDown};
     double at = 1.0;
     for (Key key : keys) front.KeyAt(at += 0.5, key);
     EXPECT_EQ(RunUntilEnd([] { RunProgram(kPractice); }), 0);
-    EXPECT_EQ(Texts(front), (std::vector<std::string>{
-                                "Dials 2 3 4 5, dial 1 picked",
-                                "Dial 1, 2",  // left on dial 1 stays there, and says so
-                                "1",
-                                "Dial 2, 3",
-                                "2",
-                                "Dial 3, 4",
-                                "3",
-                                "Dial 4, 5",
-                                "Dial 4, 5",
-                                "Open",
-                            }));
+    bax::UseLanguage("en");
+    return front.said;
+}
+
+TEST(SpokenDials, APracticeGameFromTheFirstViewToTheOpenLock) {
+    EXPECT_EQ(Texts(PracticeGameSaid()), (std::vector<std::string>{
+                                             "Dials 2 3 4 5, dial 1 picked",
+                                             "Dial 1, 2",  // left on dial 1 stays there, and says so
+                                             "1",
+                                             "Dial 2, 3",
+                                             "2",
+                                             "Dial 3, 4",
+                                             "3",
+                                             "Dial 4, 5",
+                                             "Dial 4, 5",
+                                             "Open",
+                                         }));
+}
+
+// In Japanese the same game says the same things at the same moments, in
+// Japanese words, cuts and all.
+TEST(SpokenDials, InJapaneseTheSameWordsAtTheSameMoments) {
+    const auto english = PracticeGameSaid("en");
+    const auto japanese = PracticeGameSaid("ja");
+    ASSERT_EQ(japanese.size(), english.size());
+    for (std::size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(japanese[i].time, english[i].time) << english[i].text;
+        EXPECT_EQ(japanese[i].text.empty(), english[i].text.empty()) << english[i].text;
+    }
+    EXPECT_EQ(Texts(japanese), (std::vector<std::string>{"ダイヤル 2 3 4 5、ダイヤル1を選択", "ダイヤル1、2",
+                                                         "1", "ダイヤル2、3", "2", "ダイヤル3、4", "3",
+                                                         "ダイヤル4、5", "ダイヤル4、5", "開きました"}));
 }
 
 TEST(SpokenDials, EachKeyCutsShortWhatIsStillSaidAndItsWordsFollowIt) {
@@ -168,11 +193,18 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     bax::DialsView view;
     view.selected = 3;
     view.digits = {9, 0, 7, 1};
-    EXPECT_EQ(bax::Phrase(bax::kEnglish.dials, view), "Dials 9 0 7 1, dial 3 picked");
-    EXPECT_EQ(bax::Phrase(bax::kEnglish.picked, view), "Dial 3, 7");
-    EXPECT_EQ(bax::Phrase(bax::kEnglish.turned, view), "7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.dials, view), "Dials 9 0 7 1, dial 3 picked");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "Dial 3, 7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
     EXPECT_EQ(bax::Phrase("{5} {dial", view), " {dial")
         << "what is no name stays out, an unclosed brace stays";
+    // In Japanese, as a Japanese player hears the same view.
+    bax::UseLanguage("ja");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.dials, view), "ダイヤル 9 0 7 1、ダイヤル3を選択");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "ダイヤル3、7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
+    EXPECT_EQ(bax::Phrase(bax::kPhrases.open, view), "開きました");
+    bax::UseLanguage("en");
 }
 
 TEST(RunSummary, TheTurnsAndTheTimeFromTheFirstKeyWhenTheLockOpens) {

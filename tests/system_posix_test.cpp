@@ -178,6 +178,40 @@ TEST(SettingsFolder, InTheConfigHome) {
     }
 }
 
+// The player's languages as gettext reads them: LANGUAGE's list before the
+// locale, but only where the locale is not C; the locale from LC_ALL, else
+// LC_MESSAGES, else LANG.
+TEST(UserLanguages, AsGettextReadsThem) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> languages;
+    };
+    const Case cases[] = {
+        {"LANG", {{"LANG", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
+        {"LC_MESSAGES over LANG", {{"LANG", "en_GB.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
+        {"LC_ALL over both",
+         {{"LANG", "de_DE"}, {"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "ja_JP.eucJP"}},
+         {"ja_JP.eucJP"}},
+        {"an empty LC_ALL is none", {{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
+        {"LANGUAGE first", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "ja:fr"}}, {"ja", "fr", "de_DE.UTF-8"}},
+        {"LANGUAGE's empty parts", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", ":ja::"}}, {"ja", "de_DE.UTF-8"}},
+        {"LANGUAGE in the C locale", {{"LANG", "C"}, {"LANGUAGE", "ja"}}, {}},
+        {"LANGUAGE with no locale", {{"LANGUAGE", "ja"}}, {}},
+        {"POSIX", {{"LC_ALL", "POSIX"}}, {}},
+        {"C.UTF-8 is a locale of its own", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "ja"}}, {"ja", "C.UTF-8"}},
+        {"nothing set", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(bax::sys::UserLanguages([&](const char* name) -> const char* {
+                      const auto found = c.environment.find(name);
+                      return found == c.environment.end() ? nullptr : found->second.c_str();
+                  }),
+                  c.languages);
+    }
+}
+
 // The files the host makes (pictures, the trace) are the player's to
 // write and everyone's to read, and nobody's to run.
 TEST(Files, MadeReadableByAllAndWritableByTheOwner) {

@@ -95,9 +95,26 @@ TEST(HostOptions, TheHelpsSettingsReadBackAsTheFileReadsThem) {
         words >> name >> range;
         SCOPED_TRACE(line);
         ASSERT_TRUE(line.ends_with(")"));
+        names.push_back(name);
+        const bax::SettingInfo& setting = bax::AllSettings()[names.size() - 1];
+        if (setting.choice != nullptr) {
+            // A choice of words (a language's code), each taken as it
+            // stands; its default is the system's, no word of it.
+            EXPECT_EQ(range, "code");
+            for (const std::string& word : setting.choices()) {
+                std::vector<std::string> warnings;
+                std::string line = name;
+                line.append(" = ").append(word).append("\n");
+                EXPECT_EQ(ReadAsTheFile(line, warnings).*setting.choice, word);
+                EXPECT_TRUE(warnings.empty()) << word;
+            }
+            std::vector<std::string> warnings;
+            ReadAsTheFile(name + " = 1\n", warnings);
+            EXPECT_EQ(warnings.size(), 1u);
+            continue;
+        }
         const std::size_t open = line.rfind('(');
         defaults += name + " = " + line.substr(open + 1, line.size() - open - 2) + "\n";
-        names.push_back(name);
         const std::size_t between = range.find_first_of("-/");
         ASSERT_NE(between, std::string::npos);
         const int low = std::stoi(range.substr(0, between)), high = std::stoi(range.substr(between + 1));

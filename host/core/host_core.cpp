@@ -186,7 +186,7 @@ HostKey HostCore::Key(const KeyPress& press, bool repeat) {
 void HostCore::RepeatDials() {
     if (!settings_.speak || !game_.dials) return;
     const DialsView view = game_.dials();
-    if (view.selected != 0) state_.toSay = Phrase(kEnglish.dials, view);
+    if (view.selected != 0) state_.toSay = Phrase(kPhrases.dials, view);
 }
 
 void HostCore::Press() {
@@ -264,15 +264,15 @@ void HostCore::Account() {
     if (view.selected == 0) return;
     if (!state_.dialsSaid) {
         state_.dialsSaid = true;
-        state_.toSay = Phrase(kEnglish.dials, view);
+        state_.toSay = Phrase(kPhrases.dials, view);
     }
     if (!last.empty()) {
         const bool picked = last == pc98::kKeyLeft || last == pc98::kKeyRight;
-        state_.toSay = Phrase(picked ? kEnglish.picked : kEnglish.turned, view);
+        state_.toSay = Phrase(picked ? kPhrases.picked : kPhrases.turned, view);
     }
     if (view.open && !state_.openSaid) {
         state_.openSaid = true;
-        state_.toSay = kEnglish.open;
+        state_.toSay = Phrase(kPhrases.open, view);
     }
 }
 

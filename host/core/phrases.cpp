@@ -9,42 +9,36 @@
 
 namespace bax {
 
-std::string Phrase(std::string_view text, const DialsView& dials) {
+std::string Phrase(const char* text, const DialsView& dials) {
     const auto digit = [&](int dial) {
         return dial >= 1 && dial <= 4 ? std::to_string(dials.digits[static_cast<std::size_t>(dial - 1)]) : "";
     };
-    std::string said;
-    while (!text.empty()) {
-        const auto open = text.find('{');
-        const auto close = text.find('}', open);
-        if (open == std::string_view::npos || close == std::string_view::npos) {
-            said += text;
-            break;
-        }
-        said += text.substr(0, open);
-        const std::string_view name = text.substr(open + 1, close - open - 1);
-        if (name == "dial")
-            said += std::to_string(dials.selected);
-        else if (name == "digit")
-            said += digit(dials.selected);
-        else if (name.size() == 1 && name[0] >= '1' && name[0] <= '4')
-            said += digit(name[0] - '0');
-        text.remove_prefix(close + 1);
-    }
-    return said;
+    return Fill(C_("spoken", text), {
+                                        {"dial", std::to_string(dials.selected)},
+                                        {"digit", digit(dials.selected)},
+                                        {"1", digit(1)},
+                                        {"2", digit(2)},
+                                        {"3", digit(3)},
+                                        {"4", digit(4)},
+                                    });
 }
 
 std::string SummaryText(const RunSummary& summary) {
-    char time[32];
+    char number[32];
+    std::string time;
     if (summary.seconds < 60) {
-        std::snprintf(time, sizeof time, "%.1f s", summary.seconds);
+        std::snprintf(number, sizeof number, "%.1f", summary.seconds);
+        time = Fill(_(kSummary.seconds), {{"seconds", number}});
     } else {
         const double minutes = std::floor(summary.seconds / 60);
-        std::snprintf(time, sizeof time, "%.0f min %.0f s", minutes,
-                      std::floor(summary.seconds - 60 * minutes));
+        std::snprintf(number, sizeof number, "%.0f", std::floor(summary.seconds - 60 * minutes));
+        time = Fill(_(kSummary.minutes),
+                    {{"minutes", std::to_string(static_cast<long>(minutes))}, {"seconds", number}});
     }
-    return "The lock is open: " + std::to_string(summary.turns) + (summary.turns == 1 ? " turn" : " turns") +
-           " in " + time + ".";
+    const std::string turns =
+        Fill(summary.turns == 1 ? C_("one", kSummary.oneTurn) : C_("more than one", kSummary.turns),
+             {{"turns", std::to_string(summary.turns)}});
+    return Fill(_(kSummary.opened), {{"turns", turns}, {"time", time}});
 }
 
 }  // namespace bax

@@ -1,38 +1,59 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The words said for a player who cannot see the screen, one table a
-// language. Short, and numbers as digits, so that a speech synthesiser says
-// them quickly and a screen reader reads them as they stand. In each text
-// {dial} is a dial's number (1 to 4, from the left), {digit} its digit, and
-// {1} to {4} the four dials' digits.
+// The words said for a player who cannot see the screen, in the language
+// in use (texts.h). Short, and numbers as digits, so that a speech
+// synthesiser says them quickly and a screen reader reads them as they
+// stand. In each text {dial} is a dial's number (1 to 4, from the left),
+// {digit} its digit, and {1} to {4} the four dials' digits.
 #pragma once
 
+#include "host/core/texts.h"
+
 #include <string>
-#include <string_view>
 
 namespace bax {
 
 struct Phrases {
-    std::string_view dials;   // all four, and the picked one
-    std::string_view picked;  // a dial just picked, and its digit
-    std::string_view turned;  // the digit a dial was just turned to
-    std::string_view open;    // the lock has opened
+    const char* dials;   // all four, and the picked one
+    const char* picked;  // a dial just picked, and its digit
+    const char* turned;  // the digit a dial was just turned to
+    const char* open;    // the lock has opened
 };
 
-inline constexpr Phrases kEnglish{
-    "Dials {1} {2} {3} {4}, dial {dial} picked",
-    "Dial {dial}, {digit}",
-    "{digit}",
-    "Open",
+// The phrases as written, in English; each is translated where it is said,
+// in the context "spoken".
+inline constexpr Phrases kPhrases{
+    NC_("spoken", "Dials {1} {2} {3} {4}, dial {dial} picked"),
+    NC_("spoken", "Dial {dial}, {digit}"),
+    NC_("spoken", "{digit}"),
+    NC_("spoken", "Open"),
 };
 
 struct DialsView;
 struct RunSummary;
 
-// `text` with its {...} filled in from `dials`.
-std::string Phrase(std::string_view text, const DialsView& dials);
+// `text` (one of kPhrases) in the language in use, its {...} filled in
+// from `dials`.
+std::string Phrase(const char* text, const DialsView& dials);
 
-// How the run went, as the web page tells it: "The lock is open: 7 turns
-// in 12.3 s." (past a minute, "2 min 5 s").
+// How the run went, in the language in use, as the web page tells it too:
+// "The lock is open: 7 turns in 12.3 s." (past a minute, "2 min 5 s").
 std::string SummaryText(const RunSummary& summary);
+
+// The words of a summary, which the page fills in as well: the time, a
+// count of turns of one and of more, and the whole.
+struct SummaryWords {
+    const char* seconds;
+    const char* minutes;
+    const char* oneTurn;  // in the context "one"
+    const char* turns;    // in the context "more than one"
+    const char* opened;
+};
+inline constexpr SummaryWords kSummary{
+    N_("{seconds} s"),
+    N_("{minutes} min {seconds} s"),
+    NC_("one", "{turns} turn"),
+    NC_("more than one", "{turns} turns"),
+    N_("The lock is open: {turns} in {time}."),
+};
 
 }  // namespace bax

@@ -2,8 +2,9 @@
 #include "host/core/settings.h"
 
 #include "host/core/file_text.h"
-#include "host/core/whole_text.h"
+#include "host/core/texts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -11,22 +12,40 @@
 namespace bax {
 namespace {
 
+std::vector<std::string> LanguageCodes() {
+    std::vector<std::string> codes;
+    for (const LanguageInfo& language : Languages()) codes.emplace_back(language.code);
+    return codes;
+}
+
 const SettingInfo kSettings[] = {
-    {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale, "the window's scale of the 640 x 400 screen"},
-    {"fullscreen", nullptr, &Settings::fullScreen, 0, 1, "start in full screen"},
-    {"fast", nullptr, &Settings::fast, 0, 1, "leave out the machine's pace"},
-    {"show_click", nullptr, &Settings::showClick, 0, 1, "a sign beside the lock while the beeper sounds",
-     "See the click", "A sign lights up beside the lock while the beeper sounds."},
-    {"show_selected", nullptr, &Settings::showSelected, 0, 1, "a mark under the selected dial",
-     "Show the selected dial", "A mark stands under the digit of the dial that is picked."},
-    {"hold", nullptr, &Settings::hold, 0, 1, "keep the opened lock until a key, click or button",
-     "Hold the opened lock", "The opened lock stays until a key, a click, a tap or a controller's button."},
-    {"volume", &Settings::volume, nullptr, 0, 100, "the beeper's loudness in percent", "Volume",
-     "The beeper's loudness in percent: 100 as the machine sounded, 0 silent."},
-    {"speak", nullptr, &Settings::speak, 0, 1, "speak the dials, for a player who cannot see",
-     "Speak the dials",
-     "Each dial picked and each digit turned to is said, for a player who cannot see the screen."},
+    {"scale", &Settings::scale, nullptr, kMinScale, kMaxScale,
+     N_("the window's scale of the 640 x 400 screen")},
+    {"fullscreen", nullptr, &Settings::fullScreen, 0, 1, N_("start in full screen")},
+    {"fast", nullptr, &Settings::fast, 0, 1, N_("leave out the machine's pace")},
+    {"show_click", nullptr, &Settings::showClick, 0, 1, N_("a sign beside the lock while the beeper sounds"),
+     N_("See the click"), N_("A sign lights up beside the lock while the beeper sounds.")},
+    {"show_selected", nullptr, &Settings::showSelected, 0, 1, N_("a mark under the selected dial"),
+     N_("Show the selected dial"), N_("A mark stands under the digit of the dial that is picked.")},
+    {"hold", nullptr, &Settings::hold, 0, 1, N_("keep the opened lock until a key, click or button"),
+     N_("Hold the opened lock"),
+     N_("The opened lock stays until a key, a click, a tap or a controller's button.")},
+    {"volume", &Settings::volume, nullptr, 0, 100, N_("the beeper's loudness in percent"), N_("Volume"),
+     N_("The beeper's loudness in percent: 100 as the machine sounded, 0 silent.")},
+    {"speak", nullptr, &Settings::speak, 0, 1, N_("speak the dials, for a player who cannot see"),
+     N_("Speak the dials"),
+     N_("Each dial picked and each digit turned to is said, for a player who cannot see the screen.")},
+    {"language", nullptr, nullptr, 0, 0, N_("the language bax writes and speaks in"), N_("Language"),
+     N_("The language of the page's words and of the spoken dials: the browser's, or one of these."),
+     &Settings::language, LanguageCodes},
 };
+
+// The words a choice takes, as a warning lists them: "en, ja".
+std::string ChoicesOf(const SettingInfo& entry, const char* between) {
+    std::string words;
+    for (const std::string& word : entry.choices()) words += (words.empty() ? "" : between) + word;
+    return words;
+}
 
 std::string_view Trimmed(std::string_view text) {
     constexpr std::string_view kBlanks = " \t\r\n";
@@ -72,6 +91,18 @@ std::optional<int> WholeNumber(std::string_view text) {
 // after `what` (where the value came from) and leaves the setting as it was.
 void Apply(const SettingInfo& entry, std::string_view text, const std::string& what, Settings& settings,
            std::vector<std::string>& warnings) {
+    if (entry.choice != nullptr) {
+        if (const char* language = LanguageOfSetting(text)) {
+            settings.*entry.choice = language;
+        } else {
+            const std::string& now = settings.*entry.choice;
+            warnings.push_back("bax: " + Fill(_("{what} is no language code ({codes}); using {language}"),
+                                              {{"what", what},
+                                               {"codes", ChoicesOf(entry, ", ")},
+                                               {"language", now.empty() ? _("the system's") : now}}));
+        }
+        return;
+    }
     const std::optional<int> value = WholeNumber(text);
     const bool usable = value && *value >= entry.low && *value <= entry.high;
     if (entry.number != nullptr) {
@@ -79,15 +110,18 @@ void Apply(const SettingInfo& entry, std::string_view text, const std::string& w
             settings.*entry.number = *value;
             if (entry.number == &Settings::scale) settings.scaleAsked = true;
         } else {
-            warnings.push_back("bax: " + what + " is not a whole number from " + std::to_string(entry.low) +
-                               " to " + std::to_string(entry.high) + "; using " +
-                               std::to_string(settings.*entry.number));
+            warnings.push_back("bax: " +
+                               Fill(_("{what} is not a whole number from {low} to {high}; using {value}"),
+                                    {{"what", what},
+                                     {"low", std::to_string(entry.low)},
+                                     {"high", std::to_string(entry.high)},
+                                     {"value", std::to_string(settings.*entry.number)}}));
         }
     } else if (usable && (text == "0" || text == "1")) {
         settings.*entry.flag = *value == 1;
     } else {
-        warnings.push_back("bax: " + what + " is neither 0 nor 1; using " +
-                           (settings.*entry.flag ? "1" : "0"));
+        warnings.push_back("bax: " + Fill(_("{what} is neither 0 nor 1; using {value}"),
+                                          {{"what", what}, {"value", settings.*entry.flag ? "1" : "0"}}));
     }
 }
 
@@ -100,8 +134,9 @@ std::string Hint(std::string_view name) {
     }
     for (const SettingInfo& entry : kSettings) {
         const std::string variable = VariableOf(entry);
-        if (upper == variable) return std::string(" (in the file it is ") + entry.name + ")";
-        if ("BAX_" + upper == variable) return std::string(" (names are in lower case: ") + entry.name + ")";
+        if (upper == variable) return Fill(_(" (in the file it is {name})"), {{"name", entry.name}});
+        if ("BAX_" + upper == variable)
+            return Fill(_(" (names are in lower case: {name})"), {{"name", entry.name}});
     }
     return {};
 }
@@ -122,8 +157,9 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
         const std::string where = file.path + ":" + std::to_string(number) + ": ";
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
-            warnings.push_back("bax: " + where + Quoted(line) +
-                               " is no setting (name = value); ignoring the line");
+            warnings.push_back(
+                "bax: " + where +
+                Fill(_("{line} is no setting (name = value); ignoring the line"), {{"line", Quoted(line)}}));
             continue;
         }
         const std::string_view name = Trimmed(line.substr(0, equals));
@@ -132,8 +168,9 @@ void ReadFile(const SettingsFile& file, Settings& settings, std::vector<std::str
             if (name == candidate.name) entry = &candidate;
         }
         if (entry == nullptr) {
-            warnings.push_back("bax: " + where + "no setting is called " + Quoted(name) + Hint(name) +
-                               "; ignoring the line");
+            warnings.push_back("bax: " + where +
+                               Fill(_("no setting is called {name}{hint}; ignoring the line"),
+                                    {{"name", Quoted(name)}, {"hint", Hint(name)}}));
             continue;
         }
         Apply(*entry, Trimmed(line.substr(equals + 1)), where + Quoted(line), settings, warnings);
@@ -155,20 +192,45 @@ std::string SettingsHelp() {
     const Settings defaults;
     std::string text;
     for (const SettingInfo& setting : kSettings) {
-        const std::string range = setting.flag != nullptr
-                                      ? std::string("0/1")
-                                      : std::to_string(setting.low) + "-" + std::to_string(setting.high);
-        const int fallback =
-            setting.flag != nullptr ? (defaults.*setting.flag ? 1 : 0) : defaults.*setting.number;
+        std::string range, fallback;
+        if (setting.choice != nullptr) {
+            // Not the words themselves, which grow with the catalogue: a
+            // language is a code, as the warning for a wrong one lists them.
+            // Translators: the values of the language setting in the help's table of settings (at most 5
+            // columns).
+            range = _("code");
+            fallback = _("the system's");
+        } else if (setting.flag != nullptr) {
+            range = "0/1";
+            fallback = defaults.*setting.flag ? "1" : "0";
+        } else {
+            range = std::to_string(setting.low) + "-" + std::to_string(setting.high);
+            fallback = std::to_string(defaults.*setting.number);
+        }
         std::string line = "  " + std::string(setting.name);
         line.resize(17, ' ');
-        line += range;
-        line.resize(23, ' ');
-        text += line;
-        text += WholeText(setting.help);
-        text += " (" + std::to_string(fallback) + ")\n";
+        line += range + " ";
+        line.resize(std::max<std::size_t>(line.size(), 23), ' ');
+        // Translators: a setting's line of the help: what it does, and the value it has unless set.
+        text +=
+            line + Fill(_("{help} ({default})"), {{"help", _(setting.help)}, {"default", fallback}}) + "\n";
     }
     return text;
+}
+
+const char* LanguageOfSetting(std::string_view value) {
+    // A locale's or a browser's tag: letters first, then a region, a
+    // script, a codeset or a modifier.
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::size_t letters = std::min(value.find_first_not_of(kLetters), value.size());
+    if (letters < 2 || letters > 3 || value.size() > 64) return nullptr;
+    if (letters < value.size() && std::string_view("-_.@").find(value[letters]) == std::string_view::npos)
+        return nullptr;
+    if (value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.@") !=
+        std::string_view::npos)
+        return nullptr;
+    const std::string tag(value);
+    return LanguageFor(std::span<const std::string>(&tag, 1));
 }
 
 Settings ReadSettings(const Lookup& environment, const std::optional<SettingsFile>& file,

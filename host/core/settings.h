@@ -29,6 +29,7 @@ struct Settings {
     bool hold = false;          // keep the opened lock until a key
     int volume = 100;           // the beeper's loudness in percent, 0-100
     bool speak = false;         // say the dials aloud, for a player who cannot see them
+    std::string language;       // of the host's texts: a code of Languages(), or empty for the system's
     bool operator==(const Settings&) const = default;
 };
 
@@ -42,12 +43,16 @@ struct SettingInfo {
     int Settings::*number = nullptr;
     bool Settings::*flag = nullptr;
     int low = 0, high = 1;
-    const char* help;  // what it does, in a few words
+    const char* help;  // what it does, in a few words, as the catalogue has it (texts.h)
     // A setting the player may change in a front end's own menu (the page's
     // Options): its name there, and what it does in whole sentences. Null
     // for the desktop window's own (its scale, full screen, the pace).
     const char* label = nullptr;
     const char* about = nullptr;
+    // A setting that is one of a few words (the language): where it goes,
+    // and its words. Empty, it is the default.
+    std::string Settings::*choice = nullptr;
+    std::vector<std::string> (*choices)() = nullptr;
 };
 
 // Every setting, in the order the help lists them.
@@ -58,7 +63,13 @@ std::string VariableOf(const SettingInfo& setting);
 
 // The settings as the help lists them, one a line:
 //   "  scale          1-8   the window's scale of the 640 x 400 screen (2)"
+//   "  language       code  the language bax writes and speaks in (the system's)"
 std::string SettingsHelp();
+
+// The language a setting's value names: one of the catalogue's, matched as
+// the system's languages are (texts.h: "ja_JP.UTF-8" is "ja"), or "en" for
+// a language it does not have; null when the value is no language at all.
+const char* LanguageOfSetting(std::string_view value);
 
 // Lines of settings as read: where they came from (a file's path, said in
 // each warning with the line's number), and what they hold: the file's

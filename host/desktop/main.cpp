@@ -4,6 +4,7 @@
 // BAX_ variables, and only `bax --help` and `bax --version` are the host's.
 
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 #include "host/core/usage.h"
 #include "host/desktop/sdl_front_end.h"
 #include "host/desktop/settings_file.h"
@@ -14,19 +15,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bax::_;
+using bax::Fill;
+
 // Writes the text of --help or --version; the status of the run.
 int Print(const std::string& text) {
     errno = 0;
-    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-    if (written) return 0;
-    std::fprintf(stderr, "bax: cannot write to standard output (%s)\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
+    if (bax::sys::WriteText(stdout, text)) return 0;
+    const int why = errno;
+    bax::sys::WriteLine("bax: " + Fill(_("cannot write to standard output ({why})"),
+                                       {{"why", why != 0 ? std::strerror(why) : _("write error")}}));
     return 1;
 }
 
@@ -35,7 +38,8 @@ void StartTrace(const bax::Lookup& environment) {
     const char* path = environment("BAX_TRACE");
     if (path == nullptr || *path == 0) return;
     if (!bax::StartTraceFile(path))
-        std::fprintf(stderr, "bax: BAX_TRACE=\"%s\" cannot be written; no trace\n", path);
+        bax::sys::WriteLine("bax: " +
+                            Fill(_("BAX_TRACE=\"{path}\" cannot be written; no trace"), {{"path", path}}));
 }
 
 }  // namespace
@@ -47,6 +51,11 @@ int main(int argc, char* argv[]) {
     const std::string folder = bax::sys::SettingsFolder(environment);
     const std::string settingsPath = folder.empty() ? std::string() : bax::sys::PathIn(folder, "bax.conf");
 
+    // The settings first, for the language they choose: --help speaks it
+    // too, and leaves the warnings to the game.
+    std::vector<std::string> warnings;
+    const bax::Settings settings = bax::LoadSettings(environment, settingsPath, warnings);
+
     const auto [program, more] = bax::sys::HelpWords();
     switch (bax::HostOptionOf(arguments)) {
         case bax::HostOption::Help: return Print(bax::UsageText({program, more}, settingsPath));
@@ -55,11 +64,7 @@ int main(int argc, char* argv[]) {
     }
 
     StartTrace(environment);
-    std::vector<std::string> warnings;
-    std::optional<bax::SettingsFile> file;
-    if (!settingsPath.empty()) file = bax::LoadSettingsFile(settingsPath, warnings);
-    const bax::Settings settings = bax::ReadSettings(environment, file, warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& warning : warnings) bax::sys::WriteLine(warning);
 
     // Never destroyed: the run ends through the core's Exit, which releases it.
     auto* front = new bax::SdlFrontEnd(settings, environment);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/png_image.h"
 
+#include "host/core/texts.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -29,12 +31,13 @@ bool Encode(std::FILE* file, int width, int height, int colourType, unsigned cha
             Report& report) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
     if (png == nullptr) {
-        std::snprintf(report.message, sizeof report.message, "out of memory");
+        std::snprintf(report.message, sizeof report.message, "%s", N_("out of memory"));
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        if (report.message[0] == 0) std::snprintf(report.message, sizeof report.message, "out of memory");
+        if (report.message[0] == 0)
+            std::snprintf(report.message, sizeof report.message, "%s", N_("out of memory"));
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -59,7 +62,7 @@ bool WritePng(std::FILE* file, int width, int height, std::span<const std::uint3
               std::string& error) {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        error = "the picture's size does not match its pixels";
+        error = N_("the picture's size does not match its pixels");
         return false;
     }
     const std::size_t channels = alpha == PngAlpha::Kept ? 4 : 3;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/screenshot.h"
 
+#include "host/core/texts.h"
 #include "host/desktop/png_image.h"
 
 #include "host/system/system.h"
@@ -23,7 +24,8 @@ std::string NameFor(int number) {
 }
 
 std::string Refused(const std::string& folder, const std::string& why) {
-    return "bax: cannot save a screenshot in " + folder + " (" + why + ")";
+    return "bax: " +
+           Fill(_("cannot save a screenshot in {folder} ({why})"), {{"folder", folder}, {"why", why}});
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ std::string SaveScreenshot(const pc98::Screen& screen, const std::string& folder
         const std::string path = sys::PathIn(where, NameFor(number));
         const sys::NewFile made = sys::CreateNewFile(path);
         if (made.taken) continue;
-        if (made.file == nullptr) return Refused(where, made.why);
+        if (made.file == nullptr) return Refused(where, _(made.why.c_str()));
         std::FILE* file = made.file;
         std::string error;
         bool written = WritePng(file, pc98::kWidth, pc98::kHeight, pixels, PngAlpha::Opaque, error);
@@ -48,17 +50,16 @@ std::string SaveScreenshot(const pc98::Screen& screen, const std::string& folder
         if (!written) {
             // No half-written picture is left behind under a name of ours.
             sys::RemoveFile(path);
-            return Refused(where, error);
+            return Refused(where, _(error.c_str()));
         }
-        return "bax: screenshot saved as " + path;
+        return "bax: " + Fill(_("screenshot saved as {path}"), {{"path", path}});
     }
-    return Refused(where, "every name from " + NameFor(1) + " to " + NameFor(kLastNumber) + " is taken");
+    return Refused(where, Fill(_("every name from {first} to {last} is taken"),
+                               {{"first", NameFor(1)}, {"last", NameFor(kLastNumber)}}));
 }
 
 void TakeScreenshot(const Lookup& environment) {
-    const std::string line = SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment));
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    sys::WriteLine(SaveScreenshot(pc98::TheScreen(), sys::PicturesFolder(environment)));
 }
 
 }  // namespace bax

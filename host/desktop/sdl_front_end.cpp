@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/sdl_front_end.h"
 
+#include "host/core/texts.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/sdl_keys.h"
 #include "host/desktop/window_fit.h"
@@ -54,7 +55,7 @@ int FittingScale(const Settings& settings) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return settings.scale;
     const ScaleChoice choice = FitScale(settings.scale, settings.scaleAsked, usable.w, usable.h);
-    if (!choice.line.empty()) std::fprintf(stderr, "%s\n", choice.line.c_str());
+    if (!choice.line.empty()) sys::WriteLine(choice.line);
     return choice.scale;
 }
 
@@ -90,9 +91,10 @@ SdlFrontEnd::SdlFrontEnd(const Settings& settings, const Lookup& environment)
 void SdlFrontEnd::OpenVoice(const Settings& settings) {
     if (!settings.speak) return;
     std::string why;
-    voice_ = sys::Speech::Open(why);
+    voice_ = sys::Speech::Open(LanguageInUse(), why);
     if (!voice_)
-        std::fprintf(stderr, "bax: the dials cannot be spoken (%s); the game plays on\n", why.c_str());
+        sys::WriteLine("bax: " + Fill(_("the dials cannot be spoken ({why}); the game plays on"),
+                                      {{"why", _(why.c_str())}}));
 }
 
 void SdlFrontEnd::Say(std::string_view text) {
@@ -146,17 +148,20 @@ void SdlFrontEnd::StartVideo(const Lookup& environment) {
                 continue;
             }
             why = failure.why;
-            if (failure.passing) why += ", " + std::to_string(tries) + " times";
+            if (failure.passing)
+                why = Fill(_("{why}, {tries} times"), {{"why", why}, {"tries", std::to_string(tries)}});
         }
-        if (!started)
-            sys::ReportFailure("bax: cannot start the video (" + error + (why.empty() ? "" : ": " + why) +
-                               ")");
-        else if (why.empty())
+        if (!started) {
+            std::string reason = error;
+            if (!why.empty()) reason.append(": ").append(why);
+            sys::ReportFailure("bax: " + Fill(_("cannot start the video ({why})"), {{"why", reason}}));
+        } else if (why.empty())
             sys::ReportFailure(
-                "bax: no display could be opened (is DISPLAY set? SDL_VIDEODRIVER "
-                "can name another video driver)");
+                std::string("bax: ") +
+                _("no display could be opened (is DISPLAY set? SDL_VIDEODRIVER can name another video "
+                  "driver)"));
         else
-            sys::ReportFailure("bax: no display could be opened (" + why + ")");
+            sys::ReportFailure("bax: " + Fill(_("no display could be opened ({why})"), {{"why", why}}));
         Release();
         std::exit(kNoDisplayStatus);
     }
@@ -172,10 +177,10 @@ void SdlFrontEnd::OpenWindow(const Settings& settings) {
     if (settings.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("BAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc98::kWidth * scale,
                                pc98::kHeight * scale, flags);
-    if (window_ == nullptr) Fail("the window cannot be opened");
+    if (window_ == nullptr) Fail(N_("the window cannot be opened"));
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) Fail("the window cannot be drawn in");
+    if (renderer_ == nullptr) Fail(N_("the window cannot be drawn in"));
     // Only now: a renderer that draws with OpenGL makes the X window again,
     // and the new one carries none of the size hints given to the old.
     SDL_SetWindowMinimumSize(window_, pc98::kWidth, pc98::kHeight);
@@ -188,7 +193,7 @@ void SdlFrontEnd::MakeTexture() {
     // The core's frames are 0xRRGGBB with nothing above: SDL's RGB888.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc98::kWidth,
                                  pc98::kHeight);
-    if (texture_ == nullptr) Fail("the window cannot be drawn in");
+    if (texture_ == nullptr) Fail(N_("the window cannot be drawn in"));
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     textureStale_ = true;
 }
@@ -219,7 +224,9 @@ void SdlFrontEnd::Fail(const char* what) {
     // SDL does not always say why (a window refused for a visual the server
     // lacks): then the line ends with what failed, not with empty brackets.
     const std::string why = SDL_GetError();
-    sys::ReportFailure(std::string("bax: ") + what + (why.empty() ? "" : " (" + why + ")"));
+    sys::ReportFailure(
+        std::string("bax: ") +
+        (why.empty() ? std::string(_(what)) : Fill(_("{what} ({why})"), {{"what", _(what)}, {"why", why}})));
     Release();
     std::fflush(stderr);
     std::exit(kNoDisplayStatus);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/settings_file.h"
 
+#include "host/core/texts.h"
 #include "host/system/system.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace bax {
 namespace {
@@ -24,11 +26,15 @@ void WarnOfTxt(const std::string& path, bool fileThere, std::vector<std::string>
     if (!std::filesystem::is_regular_file(sys::FilePath(path + ".txt"), error)) return;
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
     if (fileThere) {
-        warnings.push_back("bax: " + path + ".txt is not read, only " + name +
-                           " beside it: move its settings into " + name + " and remove it");
+        warnings.push_back("bax: " +
+                           Fill(_("{path}.txt is not read, only {name} beside it: move its settings into "
+                                  "{name} and remove it"),
+                                {{"path", path}, {"name", name}}));
     } else {
-        warnings.push_back("bax: " + path + ".txt is not read: rename it " + name +
-                           ", without .txt (Notepad adds it unless the type is \"All files\")");
+        warnings.push_back("bax: " +
+                           Fill(_("{path}.txt is not read: rename it {name}, without .txt (Notepad adds "
+                                  "it unless the type is \"All files\")"),
+                                {{"path", path}, {"name", name}}));
     }
 }
 
@@ -42,17 +48,20 @@ std::optional<SettingsFile> LoadSettingsFile(const std::string& path, std::vecto
     WarnOfTxt(path, status.type() != fs::file_type::not_found, warnings);
     if (status.type() == fs::file_type::not_found) return std::nullopt;
     if (error) {
-        warnings.push_back("bax: cannot read the settings file " + path + " (" + error.message() + ")");
+        warnings.push_back("bax: " + Fill(_("cannot read the settings file {path} ({why})"),
+                                          {{"path", path}, {"why", error.message()}}));
         return std::nullopt;
     }
     // A folder, a pipe or a device in its place is not read: a pipe would
     // hold the start of the game until someone wrote to it.
     if (status.type() != fs::file_type::regular) {
-        warnings.push_back("bax: the settings file " + path + " is not a file; not reading it");
+        warnings.push_back(
+            "bax: " + Fill(_("the settings file {path} is not a file; not reading it"), {{"path", path}}));
         return std::nullopt;
     }
     if (fs::file_size(file, error) > kLargestFile && !error) {
-        warnings.push_back("bax: the settings file " + path + " is larger than 64 KiB; not reading it");
+        warnings.push_back("bax: " + Fill(_("the settings file {path} is larger than 64 KiB; not reading it"),
+                                          {{"path", path}}));
         return std::nullopt;
     }
     errno = 0;
@@ -61,11 +70,31 @@ std::optional<SettingsFile> LoadSettingsFile(const std::string& path, std::vecto
     if (in) read.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
         const int why = errno;
-        warnings.push_back("bax: cannot read the settings file " + path + " (" +
-                           (why != 0 ? std::strerror(why) : "read error") + ")");
+        warnings.push_back("bax: " +
+                           Fill(_("cannot read the settings file {path} ({why})"),
+                                {{"path", path}, {"why", why != 0 ? std::strerror(why) : _("read error")}}));
         return std::nullopt;
     }
     return read;
+}
+
+Settings LoadSettings(const Lookup& environment, const std::string& path,
+                      std::vector<std::string>& warnings) {
+    const std::vector<std::string> wanted = sys::UserLanguages(environment);
+    // The language is known only once the settings are read: read in
+    // another, they are read again in it, so that every warning is.
+    for (bool again = false;; again = true) {
+        std::vector<std::string> said;
+        std::optional<SettingsFile> file;
+        if (!path.empty()) file = LoadSettingsFile(path, said);
+        Settings settings = ReadSettings(environment, file, said);
+        const char* language = ChooseLanguage(settings.language, wanted);
+        if (again || std::string_view(language) == LanguageInUse()) {
+            warnings.insert(warnings.end(), said.begin(), said.end());
+            return settings;
+        }
+        UseLanguage(language);
+    }
 }
 
 }  // namespace bax

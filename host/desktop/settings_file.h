@@ -16,4 +16,9 @@ namespace bax {
 // either, but it adds one line saying so, whether or not `path` is there.
 std::optional<SettingsFile> LoadSettingsFile(const std::string& path, std::vector<std::string>& warnings);
 
+// The desktop's settings: the defaults, the settings file at `path` (none
+// when empty) and the environment over them. The language they choose (or
+// else the system's) becomes the one in use, and the warnings are in it.
+Settings LoadSettings(const Lookup& environment, const std::string& path, std::vector<std::string>& warnings);
+
 }  // namespace bax

@@ -2,12 +2,12 @@
 #include "host/desktop/sound_device.h"
 
 #include "host/core/host_core.h"
+#include "host/core/texts.h"
 #include "host/system/system.h"
 #include "pc98/tones.h"
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <span>
 
 namespace bax {
@@ -26,7 +26,8 @@ void SoundDevice::Pull(void* sound, Uint8* stream, int bytes) {
 
 void SoundDevice::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "bax: no sound (%s); the tones are silent\n", SDL_GetError());
+        sys::WriteLine("bax: " +
+                       Fill(_("no sound ({why}); the tones are silent"), {{"why", SDL_GetError()}}));
         return;
     }
     audioInitialised_ = true;
@@ -44,8 +45,8 @@ void SoundDevice::Open() {
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, 0);
     if (device_ == 0) {
-        std::fprintf(stderr, "bax: the sound device cannot be opened (%s); the tones are silent\n",
-                     SDL_GetError());
+        sys::WriteLine("bax: " + Fill(_("the sound device cannot be opened ({why}); the tones are silent"),
+                                      {{"why", SDL_GetError()}}));
         return;
     }
     SDL_PauseAudioDevice(device_, 0);
@@ -64,7 +65,7 @@ void SoundDevice::Close() {
 
 void SoundDevice::DeviceRemoved(SDL_AudioDeviceID device) {
     if (device_ == 0 || device != device_) return;
-    std::fputs("bax: the sound device has gone; the tones are silent from now on\n", stderr);
+    sys::WriteLine(std::string("bax: ") + _("the sound device has gone; the tones are silent from now on"));
     SDL_CloseAudioDevice(device_);
     device_ = 0;
 }

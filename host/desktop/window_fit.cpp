@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/window_fit.h"
 
+#include "host/core/texts.h"
 #include "pc98/screen.h"
 
 #include <algorithm>
@@ -32,11 +33,22 @@ ScaleChoice FitScale(int asked, bool playerAsked, int width, int height) {
     while (choice.scale > 1 && (pc98::kWidth * choice.scale > width || pc98::kHeight * choice.scale > height))
         --choice.scale;
     if (playerAsked && choice.scale < asked) {
-        choice.line = "bax: scale " + std::to_string(asked) + " needs a window of " +
-                      std::to_string(pc98::kWidth * asked) + " x " + std::to_string(pc98::kHeight * asked) +
-                      ", larger than the desktop's " + std::to_string(width) + " x " +
-                      std::to_string(height) + "; using scale " + std::to_string(choice.scale) +
-                      (choice.scale > 1 ? ", the largest that fits" : "");
+        const Filling fillings[] = {
+            {"asked", std::to_string(asked)},
+            {"width", std::to_string(pc98::kWidth * asked)},
+            {"height", std::to_string(pc98::kHeight * asked)},
+            {"desktop_width", std::to_string(width)},
+            {"desktop_height", std::to_string(height)},
+            {"scale", std::to_string(choice.scale)},
+        };
+        choice.line =
+            "bax: " + Fill(choice.scale > 1 ? _("scale {asked} needs a window of {width} x {height}, larger "
+                                                "than the desktop's {desktop_width} x {desktop_height}; "
+                                                "using scale {scale}, the largest that fits")
+                                            : _("scale {asked} needs a window of {width} x {height}, larger "
+                                                "than the desktop's {desktop_width} x {desktop_height}; "
+                                                "using scale {scale}"),
+                           fillings);
     }
     return choice;
 }

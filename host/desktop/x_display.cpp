@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/desktop/x_display.h"
 
+#include "host/core/texts.h"
+
 #include <algorithm>
 
 namespace bax {
@@ -18,15 +20,18 @@ XDisplayFailure JudgeXDisplayFailure(std::string_view display, sys::XServer serv
     if (!said.empty())
         return {said.find("Maximum number of clients") != std::string_view::npos, std::string(said)};
     switch (server) {
-        case sys::XServer::kNone: return {false, "no X server is at " + at};
+        case sys::XServer::kNone: return {false, Fill(_("no X server is at {display}"), {{"display", at}})};
         case sys::XServer::kListening:
             // As one does when it resets as its last client leaves, or when
             // it gives up on a connection that took too long to set up.
-            return {true, "the X server at " + at + " closed the connection before it was set up"};
+            return {true, Fill(_("the X server at {display} closed the connection before it was set up"),
+                               {{"display", at}})};
         case sys::XServer::kUnknown: break;
     }
     return {true,
-            "the X server at " + at + " could not be reached, or closed the connection before it was set up"};
+            Fill(_("the X server at {display} could not be reached, or closed the connection before it was "
+                   "set up"),
+                 {{"display", at}})};
 }
 
 }  // namespace bax

@@ -2,46 +2,61 @@
 #include "host/libretro/core_options.h"
 
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <string_view>
 
 namespace bax {
 namespace {
 
-// The settings a player may change in the frontend's menu, by their names
-// in the settings table; the rest (the window's scale, full screen, the
-// pace) are the frontend's own business.
-struct SettingOption {
+// The settings a player may change in the frontend's menu are those of the
+// settings table with a label, their words the table's; the rest (the
+// window's scale, full screen, the pace) are the frontend's own business.
+// The assists go in a category of their own, the others at the top.
+constexpr const char* kAssists[] = {"show_click", "show_selected", "hold", "speak"};
+
+bool IsAssist(const SettingInfo& setting) {
+    return std::any_of(std::begin(kAssists), std::end(kAssists),
+                       [&](const char* name) { return std::strcmp(name, setting.name) == 0; });
+}
+
+// What a frontend needs for a setting, after what the setting does.
+struct FrontendNeeds {
     const char* name;
-    const char* label;
-    const char* category;        // null for the top of the menu
-    const char* more = nullptr;  // what a frontend needs for it, after the setting's help
+    const char* more;
 };
-constexpr SettingOption kSettingOptions[] = {
-    {"show_click", "See the click", "assists"},
-    {"show_selected", "Show the selected dial", "assists"},
-    {"hold", "Hold the opened lock", "assists"},
-    {"speak", "Speak the dials", "assists",
-     "RetroArch speaks them with its Accessibility on (Settings, Accessibility); on Debian it needs the "
-     "package espeak-ng-espeak too."},
-    {"volume", "Volume (%)", nullptr},
+constexpr FrontendNeeds kFrontendNeeds[] = {
+    {"speak",
+     N_("RetroArch speaks them with its Accessibility on (Settings, Accessibility); on Debian it needs the "
+        "package espeak-ng-espeak too.")},
 };
+
+const char* NeedsOf(const SettingInfo& setting) {
+    for (const FrontendNeeds& needs : kFrontendNeeds)
+        if (std::strcmp(needs.name, setting.name) == 0) return needs.more;
+    return nullptr;
+}
+
+std::vector<const SettingInfo*> MenuSettings() {
+    std::vector<const SettingInfo*> menu;
+    for (const SettingInfo& setting : AllSettings())
+        if (setting.label != nullptr) menu.push_back(&setting);
+    return menu;
+}
 
 constexpr const char* kCombinationKey = "bax_combination";
 constexpr const char* kDigitKeys[] = {"bax_digit_1", "bax_digit_2", "bax_digit_3", "bax_digit_4"};
-constexpr const char* kDigitLabels[] = {"First digit", "Second digit", "Third digit", "Fourth digit"};
+constexpr const char* kDigitLabels[] = {N_("First digit"), N_("Second digit"), N_("Third digit"),
+                                        N_("Fourth digit")};
+// A choice's value for its default: for the language, the frontend's own.
+constexpr const char* kChoiceDefault = "auto";
 
 std::string KeyOf(const SettingInfo& setting) { return std::string("bax_") + setting.name; }
-
-const SettingInfo* SettingNamed(const char* name) {
-    for (const SettingInfo& setting : AllSettings())
-        if (std::strcmp(setting.name, name) == 0) return &setting;
-    return nullptr;
-}
 
 struct Definitions {
     std::deque<std::string> texts;  // what the definitions point into
@@ -55,28 +70,28 @@ struct Definitions {
 
     Definitions() {
         categories = {
-            {"combination", "Combination",
-             "The lock's combination: at random (the lock clicks), or four digits of your own "
-             "(it keeps quiet), as \"bax 1234\" sets it on the desktop. It takes effect at the next run."},
-            {"assists", "Assists",
-             "Help the machine never gave: what is heard made seen, and the opened lock held."},
+            {"combination", _("Combination"),
+             _("The lock's combination: at random (the lock clicks), or four digits of your own "
+               "(it keeps quiet), as \"bax 1234\" sets it on the desktop. It takes effect at the next run.")},
+            {"assists", _("Assists"),
+             _("Help the machine never gave: what is heard made seen, and the opened lock held.")},
             {nullptr, nullptr, nullptr},
         };
         retro_core_option_v2_definition combination{};
         combination.key = kCombinationKey;
-        combination.desc = "Combination";
-        combination.info = "At random, or the four digits below.";
+        combination.desc = _("Combination");
+        combination.info = _("At random, or the four digits below.");
         combination.category_key = "combination";
-        combination.values[0] = {"random", "At random"};
-        combination.values[1] = {"fixed", "The digits below"};
+        combination.values[0] = {"random", _("At random")};
+        combination.values[1] = {"fixed", _("The digits below")};
         combination.default_value = "random";
         options.push_back(combination);
         for (int digit = 0; digit < 4; ++digit) {
             retro_core_option_v2_definition option{};
             option.key = kDigitKeys[digit];
-            option.desc = Keep(std::string("Combination: ") + kDigitLabels[digit]);
-            option.desc_categorized = kDigitLabels[digit];
-            option.info = "The digit of this dial, from the left, when the combination is fixed.";
+            option.desc = Keep(Fill(_("Combination: {digit}"), {{"digit", _(kDigitLabels[digit])}}));
+            option.desc_categorized = _(kDigitLabels[digit]);
+            option.info = _("The digit of this dial, from the left, when the combination is fixed.");
             option.category_key = "combination";
             for (int value = 0; value <= 9; ++value)
                 option.values[value] = {Keep(std::to_string(value)), nullptr};
@@ -84,21 +99,28 @@ struct Definitions {
             options.push_back(option);
         }
         const Settings defaults;
-        for (const SettingOption& entry : kSettingOptions) {
-            const SettingInfo* setting = SettingNamed(entry.name);
-            if (setting == nullptr) continue;
+        for (const SettingInfo* setting : MenuSettings()) {
             retro_core_option_v2_definition option{};
             option.key = Keep(KeyOf(*setting));
-            option.desc = entry.label;
-            // What a frontend needs for it, after what it does.
-            option.info = entry.more == nullptr
-                              ? setting->help
-                              : Keep(std::string(setting->about != nullptr ? setting->about : setting->help) +
-                                     " " + entry.more);
-            option.category_key = entry.category;
-            if (setting->flag != nullptr) {
-                option.values[0] = {"0", "Off"};
-                option.values[1] = {"1", "On"};
+            option.desc = _(setting->label);
+            const char* does = _(setting->about != nullptr ? setting->about : setting->help);
+            const char* more = NeedsOf(*setting);
+            // Translators: a core option's help: what the setting does, then what RetroArch needs for it.
+            option.info = more == nullptr
+                              ? does
+                              : Keep(Fill(_("{does} {needs}"), {{"does", does}, {"needs", _(more)}}));
+            option.category_key = IsAssist(*setting) ? "assists" : nullptr;
+            if (setting->choice != nullptr) {
+                // The language: the frontend's, or one of the catalogue's by its own name.
+                option.values[0] = {kChoiceDefault, _("As the frontend")};
+                int at = 1;
+                for (const LanguageInfo& language : Languages())
+                    if (at < RETRO_NUM_CORE_OPTION_VALUES_MAX - 1)
+                        option.values[at++] = {language.code, language.name};
+                option.default_value = kChoiceDefault;
+            } else if (setting->flag != nullptr) {
+                option.values[0] = {"0", _("Off")};
+                option.values[1] = {"1", _("On")};
                 option.default_value = defaults.*setting->flag ? "1" : "0";
             } else {
                 // A list of every value, which the frontend holds up to its limit.
@@ -138,9 +160,11 @@ struct Definitions {
     }
 };
 
+// The definitions in the language in use, made once for each: a frontend
+// may keep pointing into those it was given.
 const Definitions& TheDefinitions() {
-    static const Definitions definitions;
-    return definitions;
+    static std::map<std::string, Definitions> made;
+    return made.try_emplace(LanguageInUse()).first->second;
 }
 
 // The option's value, or its default when the frontend's is none of its values.
@@ -165,11 +189,11 @@ const retro_variable* OptionVariables() { return TheDefinitions().variables.data
 
 OptionValues ReadOptions(const OptionLookup& lookup) {
     OptionValues values;
-    for (const SettingOption& entry : kSettingOptions) {
-        const SettingInfo* setting = SettingNamed(entry.name);
-        if (setting == nullptr) continue;
-        values.settings +=
-            std::string(setting->name) + " = " + ValueOf(lookup, KeyOf(*setting).c_str()) + "\n";
+    for (const SettingInfo* setting : MenuSettings()) {
+        const std::string value = ValueOf(lookup, KeyOf(*setting).c_str());
+        // A choice left to its default is not set at all.
+        if (setting->choice != nullptr && value == kChoiceDefault) continue;
+        values.settings += std::string(setting->name) + " = " + value + "\n";
     }
     if (ValueOf(lookup, kCombinationKey) == "fixed") {
         for (const char* key : kDigitKeys) values.commandLine += ValueOf(lookup, key);
@@ -179,12 +203,16 @@ OptionValues ReadOptions(const OptionLookup& lookup) {
 
 std::string OptionsSettingsText(const Settings& settings) {
     std::string text;
-    for (const SettingOption& entry : kSettingOptions) {
-        const SettingInfo* setting = SettingNamed(entry.name);
-        if (setting == nullptr) continue;
-        const int value =
-            setting->flag != nullptr ? (settings.*setting->flag ? 1 : 0) : settings.*setting->number;
-        text += std::string(setting->name) + " = " + std::to_string(value) + "\n";
+    for (const SettingInfo* setting : MenuSettings()) {
+        std::string value;
+        if (setting->choice != nullptr)
+            value = settings.*setting->choice;  // none for the frontend's, which ReadOptions leaves out
+        else if (setting->flag != nullptr)
+            value = settings.*setting->flag ? "1" : "0";
+        else
+            value = std::to_string(settings.*setting->number);
+        if (setting->choice != nullptr && value.empty()) continue;
+        text += std::string(setting->name) + " = " + value + "\n";
     }
     return text;
 }
@@ -194,6 +222,52 @@ std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup) 
     std::vector<retro_core_option_display> shown;
     for (const char* key : kDigitKeys) shown.push_back({key, fixed});
     return shown;
+}
+
+const char* FrontendLanguageTag(unsigned language) {
+    // In the order of the retro_language enumeration.
+    static constexpr const char* kTags[] = {
+        "en",
+        "ja",
+        "fr",
+        "es",
+        "de",
+        "it",
+        "nl",
+        "pt_BR",
+        "pt_PT",
+        "ru",
+        "ko",
+        "zh_TW",
+        "zh_CN",
+        "eo",
+        "pl",
+        "vi",
+        "ar",
+        "el",
+        "tr",
+        "sk",
+        "fa",
+        "he",
+        "ast",
+        "fi",
+        "id",
+        "sv",
+        "uk",
+        "cs",
+        "ca_ES@valencia",
+        "ca",
+        "en_GB",
+        "hu",
+    };
+    return language < std::size(kTags) ? kTags[language] : "en";
+}
+
+void UseLanguageOf(const OptionValues& values, const std::string& frontendLanguage) {
+    std::vector<std::string> unused;
+    const Settings settings = SettingsFromText("core options", values.settings, unused);
+    const std::string wanted[] = {frontendLanguage};
+    UseLanguage(ChooseLanguage(settings.language, wanted));
 }
 
 }  // namespace bax

@@ -45,4 +45,13 @@ std::string OptionsSettingsText(const Settings& settings);
 // The digits' options, shown only while the combination is fixed.
 std::vector<retro_core_option_display> OptionsShown(const OptionLookup& lookup);
 
+// A frontend's language (RETRO_ENVIRONMENT_GET_LANGUAGE's retro_language)
+// as a language tag ("ja", "pt_BR"); English for one it does not know.
+const char* FrontendLanguageTag(unsigned language);
+
+// Makes the language of the host's texts the one the options choose, else
+// the frontend's (a tag of FrontendLanguageTag). The options' labels are
+// made in the language in use when they are first asked for.
+void UseLanguageOf(const OptionValues& values, const std::string& frontendLanguage);
+
 }  // namespace bax

@@ -6,7 +6,9 @@
 // The entry points come on the frontend's thread; only the keyboard's
 // callback may come in between frames, from its own, and its keys wait
 // under a lock.
+#include "host/core/phrases.h"
 #include "host/core/settings.h"
+#include "host/core/texts.h"
 #include "host/libretro/core_options.h"
 #include "host/libretro/libretro_run.h"
 #include "host/libretro/save_state.h"
@@ -39,10 +41,11 @@ bool bitmasks = false;  // and the joypad's buttons in one call
 unsigned messages = 0;  // its version of the message interface
 
 std::unique_ptr<LibretroRun> run;
-bax::OptionValues options;  // as the frontend's menu has them
-bool endTold = false;       // the run's end has gone to the frontend
-bool pictureOwed = false;   // the picture must go whole with the next frame
-bool speechTold = false;    // the player has been told what speaking needs
+bax::OptionValues options;            // as the frontend's menu has them
+std::string frontendLanguage = "en";  // as RETRO_ENVIRONMENT_GET_LANGUAGE tells it
+bool endTold = false;                 // the run's end has gone to the frontend
+bool pictureOwed = false;             // the picture must go whole with the next frame
+bool speechTold = false;              // the player has been told what speaking needs
 
 // The frontend's keyboard, which may call in between frames: the keys of
 // one frame, a frame's worth at most, and none while no game runs.
@@ -134,18 +137,20 @@ bool TellShown() {
 // so that the digits come and go as the combination is switched there.
 bool RETRO_CALLCONV UpdateShown() { return TellShown(); }
 
+// The options as they stand, and the language they choose made the core's.
 bax::OptionValues AskOptions() {
     TellShown();
     bax::OptionValues values = bax::ReadOptions(FrontendValue);
+    bax::UseLanguageOf(values, frontendLanguage);
     // RetroArch speaks a core's messages only with its own Accessibility
     // on, which it is not at first: the player hears once what it needs.
     std::vector<std::string> warnings;
     if (!speechTold && bax::SettingsFromText("core options", values.settings, warnings).speak) {
         speechTold = true;
-        Tell(
-            "bax: the dials are spoken by RetroArch's Accessibility (Settings, Accessibility, on); "
-            "on Debian it also needs the package espeak-ng-espeak",
-            RETRO_LOG_INFO, 10000);
+        Tell(std::string("bax: ") + bax::_("the dials are spoken by RetroArch's Accessibility (Settings, "
+                                           "Accessibility, on); on Debian it also needs the package "
+                                           "espeak-ng-espeak"),
+             RETRO_LOG_INFO, 10000);
     }
     return values;
 }
@@ -166,7 +171,7 @@ void RunStarted() {
 void StartRun(const bax::RunStart& start) {
     run.reset();
     std::vector<std::string> warnings;
-    const bax::Settings settings = bax::SettingsFromText("core options", start.settings, warnings);
+    const bax::Settings settings = bax::SettingsFromText(bax::_("core options"), start.settings, warnings);
     run = std::make_unique<LibretroRun>(start, settings);
     for (const std::string& warning : warnings) Log(RETRO_LOG_WARN, warning);
     RunStarted();
@@ -186,16 +191,19 @@ void TellEnd() {
     if (endTold || !run->Ended()) return;
     endTold = true;
     if (run->Status() == 0) {
-        std::string told = "The lock is open";
+        std::string told = bax::_("The lock is open.");
         if (const auto& summary = run->Summary()) told = bax::SummaryText(*summary);
         // Told as the dials are, which RetroArch's accessibility speaks, and
         // left on the screen while the opened lock stays.
-        Tell(told + " Start plays again.", RETRO_LOG_INFO, 4000);
-        ShowStatus(told + " Start plays again.");
+        told = bax::Fill(bax::_("{summary} Start plays again."), {{"summary", told}});
+        Tell(told, RETRO_LOG_INFO, 4000);
+        ShowStatus(told);
         return;
     }
-    Log(RETRO_LOG_ERROR, "bax: the machine stopped the run with an error (status " +
-                             std::to_string(run->Status()) + "); the content ends");
+    Log(RETRO_LOG_ERROR,
+        "bax: " + bax::Fill(bax::_("the machine stopped the run with an error (status {status}); "
+                                   "the content ends"),
+                            {{"status", std::to_string(run->Status())}}));
     Ask(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
@@ -215,7 +223,8 @@ bax::FrameInput TakeInput() {
     if (Ask(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) {
         const bax::OptionValues fresh = AskOptions();
         if (fresh.commandLine != options.commandLine && fresh.commandLine != run->Start().commandLine)
-            Tell("bax: the new combination takes effect at the next run (Restart)", RETRO_LOG_INFO, 3000);
+            Tell(std::string("bax: ") + bax::_("the new combination takes effect at the next run (Restart)"),
+                 RETRO_LOG_INFO, 3000);
         options = fresh;
     }
     if (options.settings != run->Start().settings) input.settings = options.settings;
@@ -244,6 +253,12 @@ RETRO_API void retro_set_environment(retro_environment_t callback) {
     environment = callback;
     bool noGame = true;
     Ask(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+    // The menu's labels in the frontend's language.
+    unsigned language = RETRO_LANGUAGE_ENGLISH;
+    if (!Ask(RETRO_ENVIRONMENT_GET_LANGUAGE, &language)) language = RETRO_LANGUAGE_ENGLISH;
+    frontendLanguage = bax::FrontendLanguageTag(language);
+    const std::string wanted[] = {frontendLanguage};
+    bax::UseLanguage(bax::ChooseLanguage("", wanted));
     OfferOptions();
     retro_core_options_update_display_callback shown{UpdateShown};
     Ask(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK, &shown);
@@ -294,20 +309,27 @@ RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 RETRO_API bool retro_load_game(const retro_game_info*) {
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
     if (!Ask(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
-        Log(RETRO_LOG_ERROR, "bax: the frontend does not take XRGB8888 pictures");
+        Log(RETRO_LOG_ERROR, std::string("bax: ") + bax::_("the frontend does not take XRGB8888 pictures"));
         return false;
     }
-    static const retro_input_descriptor kDescriptors[] = {
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Select the dial to the left"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Select the dial to the right"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Turn the dial up"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Turn the dial down"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Go on from the held opened lock; play again"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Play again, once the lock has opened"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Hear the dials again (Speak the dials)"},
-        {0, 0, 0, 0, nullptr},
+    // The buttons as the frontend's controls list them, in the language in use.
+    static const struct {
+        unsigned id;
+        const char* what;
+    } kButtons[] = {
+        {RETRO_DEVICE_ID_JOYPAD_LEFT, bax::N_("Select the dial to the left")},
+        {RETRO_DEVICE_ID_JOYPAD_RIGHT, bax::N_("Select the dial to the right")},
+        {RETRO_DEVICE_ID_JOYPAD_UP, bax::N_("Turn the dial up")},
+        {RETRO_DEVICE_ID_JOYPAD_DOWN, bax::N_("Turn the dial down")},
+        {RETRO_DEVICE_ID_JOYPAD_A, bax::N_("Go on from the held opened lock; play again")},
+        {RETRO_DEVICE_ID_JOYPAD_START, bax::N_("Play again, once the lock has opened")},
+        {RETRO_DEVICE_ID_JOYPAD_Y, bax::N_("Hear the dials again (Speak the dials)")},
     };
-    Ask(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kDescriptors));
+    std::vector<retro_input_descriptor> descriptors;
+    for (const auto& button : kButtons)
+        descriptors.push_back({0, RETRO_DEVICE_JOYPAD, 0, button.id, bax::_(button.what)});
+    descriptors.push_back({0, 0, 0, 0, nullptr});
+    Ask(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.data());
     retro_keyboard_callback keyboard{KeyEvent};
     Ask(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
     canDupe = false;
@@ -330,11 +352,12 @@ RETRO_API void retro_run() {
     run->Step(TakeInput());
     LogWarnings();
     if (run->TakeFull())
-        Tell("bax: keys have come faster than the game reads them; no state can be saved until it catches up",
+        Tell(std::string("bax: ") + bax::_("keys have come faster than the game reads them; no state can be "
+                                           "saved until it catches up"),
              RETRO_LOG_WARN, 4000);
     if (run->PlayAgainAsked()) {
         StartNewRun();
-        Tell("A new lock.", RETRO_LOG_INFO, 2000);
+        Tell(bax::_("A new lock."), RETRO_LOG_INFO, 2000);
     }
 
     const bool whole = run->PictureChanged() || pictureOwed || !canDupe;
@@ -378,8 +401,9 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
         data == nullptr ? std::nullopt
                         : bax::ReadState({static_cast<const std::uint8_t*>(data), size}, refusal);
     if (!state) {
-        Tell(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal), RETRO_LOG_WARN,
-             4000);
+        Tell(std::string("bax: ") +
+                 bax::_(bax::RefusalText(refusal == bax::Refusal::kNone ? bax::Refusal::kSize : refusal)),
+             RETRO_LOG_WARN, 4000);
         return false;
     }
     // Run-ahead and rewind load the state of a moment ago: when the game is
@@ -401,7 +425,8 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     const bool told = endTold && before->Ended();
     run = LibretroRun::Load(*state, before.get());
     if (!run) {
-        Log(RETRO_LOG_ERROR, "bax: the saved game could not be entered again; a new one starts");
+        Log(RETRO_LOG_ERROR,
+            std::string("bax: ") + bax::_("the saved game could not be entered again; a new one starts"));
         StartNewRun();
         return false;
     }

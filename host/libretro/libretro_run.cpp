@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/libretro/libretro_run.h"
 
+#include "host/core/texts.h"
 #include "host/libretro/retro_keys.h"
 #include "pc98/screen.h"
 
@@ -180,7 +181,7 @@ bool LibretroRun::Save(SaveState& state) const {
 void LibretroRun::Hand(const FrameInput& input) {
     if (input.settings) {
         frames_.start.settings = *input.settings;
-        host_.ChangeSettings(SettingsFromText("core options", frames_.start.settings, warnings_));
+        host_.ChangeSettings(SettingsFromText(_("core options"), frames_.start.settings, warnings_));
     }
     if (input.joypad) {
         for (unsigned button = 0; button < 16; ++button) {

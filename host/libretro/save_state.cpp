@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/libretro/save_state.h"
 
+#include "host/core/texts.h"
 #include "host/libretro/core_options.h"
 
 #include <bax_code_hash.h>  // made by the build: the hash of the code that plays a run
@@ -184,10 +185,10 @@ bool WriteState(const SaveState& state, std::span<std::uint8_t> out) {
 const char* RefusalText(Refusal refusal) {
     switch (refusal) {
         case Refusal::kNone: return "";
-        case Refusal::kSize: return "bax: this is no save state of bax (its size is not a state's)";
-        case Refusal::kNotOurs: return "bax: this is no save state of bax";
-        case Refusal::kOtherVersion: return "bax: this save state is from another version of bax";
-        case Refusal::kDamaged: return "bax: this save state is damaged";
+        case Refusal::kSize: return N_("this is no save state of bax (its size is not a state's)");
+        case Refusal::kNotOurs: return N_("this is no save state of bax");
+        case Refusal::kOtherVersion: return N_("this save state is from another version of bax");
+        case Refusal::kDamaged: return N_("this save state is damaged");
     }
     return "";
 }

@@ -103,7 +103,8 @@ inline constexpr std::size_t kStateBytes = 192 * 1024;
 // does not fit, which no state the core keeps does.
 bool WriteState(const SaveState& state, std::span<std::uint8_t> out);
 
-// Why a state was refused, in words for the player.
+// Why a state was refused, in words for the player, in English as the
+// catalogue has them (texts.h): the player is told its translation.
 enum class Refusal { kNone, kSize, kNotOurs, kOtherVersion, kDamaged };
 const char* RefusalText(Refusal refusal);
 

@@ -16,10 +16,12 @@ namespace bax::sys {
 // answer.
 class Speech {
 public:
-    // Opens the system's speech; null, with `why` on one line, when there
+    // Opens the system's speech for texts in `language` (a code of the
+    // host's catalogue: "en", "ja"); null, with `why` on one line (in
+    // English, a text of the catalogue where it is bax's own), when there
     // is none. It may take a moment: on Linux it starts speech-dispatcher
     // when none is running, as every client of it does.
-    static std::unique_ptr<Speech> Open(std::string& why);
+    static std::unique_ptr<Speech> Open(std::string_view language, std::string& why);
 
     // What is being said goes on to its end (Hush first to cut it). The last
     // request is handed over first: a service that has stopped answering

@@ -5,6 +5,7 @@
 // header gives the types only.
 #include "host/system/speech.h"
 #include "host/system/speech_posix.h"
+#include "host/system/system.h"
 
 #include <libspeechd.h>
 
@@ -33,6 +34,7 @@ struct Client {
     decltype(&spd_say) say = nullptr;
     decltype(&spd_cancel) cancel = nullptr;
     decltype(&spd_close) close = nullptr;
+    decltype(&spd_set_language) setLanguage = nullptr;
 };
 
 template <typename Function>
@@ -57,6 +59,8 @@ bool Load(const char* name, Client& client, std::string& why) {
         missing = "spd_cancel";
     else if (!Find(client.library, "spd_close", client.close))
         missing = "spd_close";
+    else if (!Find(client.library, "spd_set_language", client.setLanguage))
+        missing = "spd_set_language";
     if (missing != nullptr) {
         why = std::string(name) + " has no " + missing;
         dlclose(client.library);
@@ -76,10 +80,12 @@ struct Line {
         std::string text;
     };
 
-    Line(const Client& client, std::chrono::milliseconds patience) : client(client), patience(patience) {}
+    Line(const Client& client, std::chrono::milliseconds patience, std::string_view language)
+        : client(client), patience(patience), language(language) {}
 
     const Client client;
     const std::chrono::milliseconds patience;
+    const std::string language;  // of the texts, for the server's choice of voice
     std::mutex mutex;
     std::condition_variable changed;
     State state = State::Connecting;
@@ -102,12 +108,12 @@ void Serve(const std::shared_ptr<Line>& line) {
         line->client.open("bax", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
     std::string failure;
     if (connection == nullptr) {
-        failure = OneLine(error != nullptr ? error : "speech-dispatcher does not answer");
+        failure = OneLine(error != nullptr ? error : N_("speech-dispatcher does not answer"));
     } else if (connection->stream == nullptr) {
         // The library lets go of a connection the server closed unasked.
         // Read through a volatile, so that the optimiser keeps the text whole
         // in the program file, where lintian reads it.
-        const char* volatile closed = "speech-dispatcher closed the connection at once";
+        const char* volatile closed = N_("speech-dispatcher closed the connection at once");
         failure = closed;
         line->client.close(connection);
         connection = nullptr;
@@ -135,6 +141,9 @@ void Serve(const std::shared_ptr<Line>& line) {
     const timeval limit{static_cast<time_t>(seconds.count()), static_cast<suseconds_t>(micro.count())};
     setsockopt(connection->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(connection->socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+
+    // The server speaks the texts with a voice of their language.
+    line->client.setLanguage(connection, line->language.c_str());
 
     for (;;) {
         Line::Request request;
@@ -206,10 +215,10 @@ std::string OneLine(std::string_view text) {
 }
 
 std::unique_ptr<Speech> OpenSpeechDispatcher(const char* library, std::chrono::milliseconds patience,
-                                             std::string& why) {
+                                             std::string_view language, std::string& why) {
     Client client;
     if (!Load(library, client, why)) return nullptr;
-    auto line = std::make_shared<Line>(client, patience);
+    auto line = std::make_shared<Line>(client, patience, language);
     std::thread worker(Serve, line);
     std::unique_lock lock(line->mutex);
     if (!line->changed.wait_for(lock, patience, [&] { return line->state != Line::State::Connecting; })) {
@@ -217,7 +226,7 @@ std::unique_ptr<Speech> OpenSpeechDispatcher(const char* library, std::chrono::m
         // left to end when the library lets it, and the library stays loaded
         // under it.
         line->state = Line::State::Failed;
-        why = "speech-dispatcher does not answer";
+        why = N_("speech-dispatcher does not answer");
         lock.unlock();
         worker.detach();
         return nullptr;
@@ -233,8 +242,8 @@ std::unique_ptr<Speech> OpenSpeechDispatcher(const char* library, std::chrono::m
     return std::make_unique<Dispatcher>(line, std::move(worker));
 }
 
-std::unique_ptr<Speech> Speech::Open(std::string& why) {
-    return OpenSpeechDispatcher(kSpeechClientLibrary, kSpeechPatience, why);
+std::unique_ptr<Speech> Speech::Open(std::string_view language, std::string& why) {
+    return OpenSpeechDispatcher(kSpeechClientLibrary, kSpeechPatience, language, why);
 }
 
 }  // namespace bax::sys

@@ -21,7 +21,7 @@ inline constexpr std::chrono::milliseconds kSpeechPatience{10000};
 
 // Speech::Open through the client library of that name, loaded now.
 std::unique_ptr<Speech> OpenSpeechDispatcher(const char* library, std::chrono::milliseconds patience,
-                                             std::string& why);
+                                             std::string_view language, std::string& why);
 
 // A library's or a server's reason on one line: every run of blanks, tabs
 // and line ends one space, none at either end.

@@ -11,6 +11,7 @@
 #include <sapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string_view>
 
 namespace bax::sys {
@@ -73,7 +74,65 @@ bool ComReady(std::string& why) {
     return false;
 }
 
+// Whether the voice's token says it speaks the language `id`, by its
+// attribute "Language".
+bool Speaks(ISpObjectToken* token, LANGID id) {
+    ISpDataKey* attributes = nullptr;
+    if (FAILED(token->OpenKey(L"Attributes", &attributes)) || attributes == nullptr) return false;
+    wchar_t* value = nullptr;
+    bool speaks = false;
+    if (SUCCEEDED(attributes->GetStringValue(L"Language", &value)) && value != nullptr) {
+        speaks = ListsLanguage(value, id);
+        CoTaskMemFree(value);
+    }
+    attributes->Release();
+    return speaks;
+}
+
+// Gives the voice one of the system's voices for `language`, unless the
+// player's own voice already speaks it; where there is none, the player's
+// voice says the texts as well as it can.
+void ChooseVoice(ISpVoice* voice, std::string_view language) {
+    const LCID locale = LocaleNameToLCID(Wide(std::string(language)).c_str(), 0);
+    if (locale == 0) return;
+    const LANGID id = LANGIDFROMLCID(locale);
+    ISpObjectToken* current = nullptr;
+    if (SUCCEEDED(voice->GetVoice(&current)) && current != nullptr) {
+        const bool speaks = Speaks(current, id);
+        current->Release();
+        if (speaks) return;
+    }
+    ISpObjectTokenCategory* category = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_SpObjectTokenCategory, nullptr, CLSCTX_ALL, IID_ISpObjectTokenCategory,
+                                reinterpret_cast<void**>(&category))) ||
+        category == nullptr)
+        return;
+    IEnumSpObjectTokens* tokens = nullptr;
+    if (SUCCEEDED(category->SetId(SPCAT_VOICES, FALSE)) &&
+        SUCCEEDED(category->EnumTokens(nullptr, nullptr, &tokens)) && tokens != nullptr) {
+        for (ISpObjectToken* token = nullptr; tokens->Next(1, &token, nullptr) == S_OK && token != nullptr;) {
+            const bool speaks = Speaks(token, id);
+            if (speaks) voice->SetVoice(token);
+            token->Release();
+            if (speaks) break;
+        }
+        tokens->Release();
+    }
+    category->Release();
+}
+
 }  // namespace
+
+bool ListsLanguage(const wchar_t* languages, unsigned id) {
+    for (const wchar_t* at = languages;;) {
+        wchar_t* end = nullptr;
+        const unsigned long listed = std::wcstoul(at, &end, 16);
+        if (end == at) return false;
+        if (listed == id) return true;
+        if (*end != L';') return false;
+        at = end + 1;
+    }
+}
 
 std::unique_ptr<Speech> SpeechFromVoice(ISpVoice* voice, std::string& why) {
     const HRESULT result = voice->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr);
@@ -85,7 +144,7 @@ std::unique_ptr<Speech> SpeechFromVoice(ISpVoice* voice, std::string& why) {
     return std::make_unique<SapiVoice>(voice);
 }
 
-std::unique_ptr<Speech> Speech::Open(std::string& why) {
+std::unique_ptr<Speech> Speech::Open(std::string_view language, std::string& why) {
     if (!ComReady(why)) return nullptr;
     ISpVoice* voice = nullptr;
     const HRESULT result =
@@ -94,6 +153,7 @@ std::unique_ptr<Speech> Speech::Open(std::string& why) {
         why = "no SAPI voice: " + ResultText(result);
         return nullptr;
     }
+    ChooseVoice(voice, language);
     return SpeechFromVoice(voice, why);
 }
 

@@ -16,4 +16,8 @@ namespace bax::sys {
 // asked of it first, which any voice that speaks does at once.
 std::unique_ptr<Speech> SpeechFromVoice(ISpVoice* voice, std::string& why);
 
+// Whether a voice's attribute "Language", a list of hexadecimal language ids
+// ("411" for Japanese, "409;9" for English), names the language `id`.
+bool ListsLanguage(const wchar_t* languages, unsigned id);
+
 }  // namespace bax::sys

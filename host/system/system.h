@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bax::sys {
@@ -19,6 +20,10 @@ namespace bax::sys {
 // Looks an environment variable up; null when it is not set. The same type
 // as the host core's Lookup, so that one made in main serves both.
 using Lookup = std::function<const char*(const char*)>;
+
+// Marks a text of the host's catalogue (po/bax.pot) that the seam hands
+// over in English, for the host to translate where it shows it (texts.h).
+constexpr const char* N_(const char* text) { return text; }
 
 // --- The run ---------------------------------------------------------------
 
@@ -31,6 +36,15 @@ std::vector<std::string> StartProgram(int argc, char* argv[]);
 // one would see that (a Windows program started from the desktop), in a
 // message box as well.
 void ReportFailure(const std::string& line);
+
+// Writes UTF-8 text to standard output or standard error and flushes it;
+// false when it cannot be written. A Windows console is handed it as
+// UTF-16, so that it shows every character whatever its code page; a file
+// or a pipe gets the UTF-8 bytes on every system.
+bool WriteText(std::FILE* stream, std::string_view text);
+
+// One line for the player on standard error.
+inline void WriteLine(const std::string& line) { WriteText(stderr, line + "\n"); }
 
 // The requests from outside the window to end the run, caught from now on:
 // a hang-up of the terminal (unless it is ignored, as nohup does), or
@@ -79,16 +93,23 @@ XServer LookForXServer(const char* display);
 // is up.
 void QuietSoundLibraries();
 
-// --- Help --------------------------------------------------------------------
+// --- Help and language -------------------------------------------------------
 
 // The program's name and where its fuller help is, as the player knows them
 // on this system: bax and its manual page on Linux, bax.exe and the
-// README.txt beside it on Windows.
+// README.txt beside it on Windows (`more` in English, for the catalogue).
 struct HelpNames {
     const char* program;
     const char* more;
 };
 HelpNames HelpWords();
+
+// The languages the player's system asks for, the most wanted first, as
+// its tags ("ja_JP.UTF-8", "ja-JP"). On Linux as gettext reads them:
+// LANGUAGE's list, then the first set of LC_ALL, LC_MESSAGES and LANG, and
+// nothing when that is the C locale (which LANGUAGE does not outweigh).
+// On Windows the user's languages for programs' texts, in their order.
+std::vector<std::string> UserLanguages(const Lookup& lookup);
 
 // --- Time --------------------------------------------------------------------
 

@@ -92,7 +92,11 @@ std::vector<std::string> StartProgram(int argc, char* argv[]) {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
-void ReportFailure(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+bool WriteText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
+void ReportFailure(const std::string& line) { WriteLine(line); }
 
 void CatchEndRequests() {
     // Left alone when ignored, so that nohup keeps the game running.
@@ -192,7 +196,26 @@ void QuietSoundLibraries() {
     dlclose(alsa);
 }
 
-HelpNames HelpWords() { return {"bax", "the manual page, bax(6)"}; }
+HelpNames HelpWords() { return {"bax", N_("the manual page, bax(6)")}; }
+
+std::vector<std::string> UserLanguages(const Lookup& lookup) {
+    const auto set = [&](const char* name) -> std::string_view {
+        const char* value = lookup(name);
+        return value != nullptr ? value : "";
+    };
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (locale = set(name); !locale.empty()) break;
+    std::vector<std::string> languages;
+    if (locale.empty() || locale == "C" || locale == "POSIX") return languages;
+    for (std::string_view list = set("LANGUAGE"); !list.empty();) {
+        const std::size_t colon = list.find(':');
+        if (colon != 0) languages.emplace_back(list.substr(0, colon));
+        list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+    }
+    languages.emplace_back(locale);
+    return languages;
+}
 
 pc98::TimeOfDay LocalTimeOfDay() {
     using namespace std::chrono;

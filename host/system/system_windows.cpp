@@ -13,6 +13,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -165,9 +166,28 @@ std::vector<std::string> StartProgram(int, char*[]) {
     return ArgumentsFrom(GetCommandLineW());
 }
 
+bool WriteText(std::FILE* stream, std::string_view text) {
+    if (std::fflush(stream) != 0) return false;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        // The console's code page may be any; its wide characters are Unicode.
+        const std::wstring wide = Wide(std::string(text));
+        for (std::size_t at = 0; at < wide.size();) {
+            DWORD written = 0;
+            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+            if (!WriteConsoleW(handle, wide.data() + at, part, &written, nullptr) || written == 0)
+                return false;
+            at += written;
+        }
+        return true;
+    }
+    // A file or a pipe: the UTF-8 bytes, with the C runtime's line ends.
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
 void ReportFailure(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    WriteLine(line);
     if (!stderrSeen) MessageBoxW(nullptr, Wide(line).c_str(), L"BAX", MB_OK | MB_ICONERROR);
 }
 
@@ -186,7 +206,23 @@ XServer LookForXServer(const char*) { return XServer::kUnknown; }
 
 void QuietSoundLibraries() {}
 
-HelpNames HelpWords() { return {"bax.exe", "README.txt beside bax.exe"}; }
+HelpNames HelpWords() { return {"bax.exe", N_("README.txt beside bax.exe")}; }
+
+std::vector<std::string> UserLanguages(const Lookup&) {
+    // A list of names ("ja-JP"), each ended by a null, the list by another.
+    ULONG count = 0, size = 0;
+    std::vector<std::string> languages;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
+        return languages;
+    std::wstring names(size, L'\0');
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) return languages;
+    for (std::size_t at = 0; at < names.size() && names[at] != L'\0';) {
+        const std::size_t end = names.find(L'\0', at);
+        languages.push_back(Utf8(std::wstring_view(names).substr(at, end - at)));
+        at = end + 1;
+    }
+    return languages;
+}
 
 pc98::TimeOfDay LocalTimeOfDay() {
     SYSTEMTIME now{};
@@ -269,7 +305,7 @@ NewFile CreateNewFile(const std::string& path) {
         if (made.file == nullptr) _close(fd);
     }
     if (made.file == nullptr) {
-        made.why = "the file cannot be written";
+        made.why = N_("the file cannot be written");
         DeleteFileW(wide.c_str());
     }
     return made;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/web/settings_json.h"
 
+#include "host/core/texts.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -34,9 +36,20 @@ std::string MenuSettingsJson(std::span<const SettingInfo> table) {
     std::string json = "[";
     for (const SettingInfo& setting : table) {
         if (setting.label == nullptr) continue;
+        if (json.size() > 1) json += ",";
+        if (setting.choice != nullptr) {
+            // The language: each of the catalogue's by its code and its own name.
+            std::string choices;
+            for (const LanguageInfo& language : Languages())
+                choices += std::string(choices.empty() ? "" : ",") + "[" + Quoted(language.code) + "," +
+                           Quoted(language.name) + "]";
+            json += "{\"name\":" + Quoted(setting.name) + ",\"label\":" + Quoted(setting.label) +
+                    ",\"about\":" + Quoted(setting.about != nullptr ? setting.about : "") + ",\"choices\":[" +
+                    choices + "],\"default\":\"\"}";
+            continue;
+        }
         const bool flag = setting.flag != nullptr;
         const int fallback = flag ? (defaults.*setting.flag ? 1 : 0) : defaults.*setting.number;
-        if (json.size() > 1) json += ",";
         json += "{\"name\":" + Quoted(setting.name) + ",\"label\":" + Quoted(setting.label) +
                 ",\"about\":" + Quoted(setting.about != nullptr ? setting.about : "") +
                 ",\"flag\":" + (flag ? "true" : "false") + ",\"low\":" + std::to_string(setting.low) +

@@ -11,9 +11,12 @@
 
 namespace bax {
 
-// The settings of `table` that have a label, in its order, as a JSON array:
+// The settings of `table` that have a label, in its order, as a JSON array,
+// their labels and sentences in English, as the catalogue has them:
 //   [{"name":"volume","label":"Volume","about":"...","flag":false,
-//     "low":0,"high":100,"default":100}, ...]
+//     "low":0,"high":100,"default":100}, ...,
+//    {"name":"language","label":"Language","about":"...",
+//     "choices":[["en","English"],["ja","日本語"]],"default":""}]
 std::string MenuSettingsJson(std::span<const SettingInfo> table = AllSettings());
 
 }  // namespace bax

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/web/web_front_end.h"
 
+#include "host/core/texts.h"
 #include "host/core/trace.h"
 #include "host/system/system.h"
 #include "host/web/browser_keys.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The page's side of the front end (index.html, Module.bax) does the
 // drawing, the timers and the sound device; these are the calls into it,
@@ -90,15 +93,32 @@ constexpr double kSoundRefill = 0.03;
 // A key's names come over in here, `code` then `key`, each ending in a zero.
 char keyText[2][64];
 
-// The page's options, read as the settings file is read.
+// The page's options, read as the settings file is read; the language they
+// name (the page's own choice, page/texts.js) becomes the game's.
 Settings PageSettings() {
     std::string text(static_cast<std::size_t>(bax_page_settings_size()), '\0');
     bax_page_settings(text.data(), static_cast<int>(text.size()));
     text.resize(text.find('\0'));
     std::vector<std::string> warnings;
-    const Settings settings = SettingsFromText("the page's options", text, warnings);
+    const Settings settings = SettingsFromText(_("the page's options"), text, warnings);
+    UseLanguage(ChooseLanguage(settings.language, {}));
     for (const std::string& warning : warnings) emscripten_log(EM_LOG_WARN, "%s", warning.c_str());
     return settings;
+}
+
+// What the last of the page's texts calls returned, kept until the next.
+std::string answer;
+
+// The parts of `text` between the separators (each part ended by one, the
+// last perhaps not).
+std::vector<std::string> Parts(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    while (!text.empty()) {
+        const std::size_t end = text.find(separator);
+        parts.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return parts;
 }
 
 // The canvas takes bytes R, G, B, A: on this little-endian machine,
@@ -315,6 +335,34 @@ EMSCRIPTEN_KEEPALIVE void bax_repeat() {
 EMSCRIPTEN_KEEPALIVE const char* bax_settings_table() {
     static const std::string json = bax::MenuSettingsJson();
     return json.c_str();
+}
+
+// The page's words (page/texts.js), which are the catalogue's as every
+// instance of the game holds it: `text` (with its `context`, "" for none)
+// in the language `code`.
+EMSCRIPTEN_KEEPALIVE const char* bax_text(const char* code, const char* context, const char* text) {
+    bax::answer = bax::Translate(code, context, text);
+    return bax::answer.c_str();
+}
+
+// The language of the page: its Language option's code (empty for the
+// browser's), else the first of the browser's languages, one a line
+// (navigator.languages), that the catalogue has.
+EMSCRIPTEN_KEEPALIVE const char* bax_language(const char* setting, const char* wanted) {
+    const std::vector<std::string> languages = bax::Parts(wanted, '\n');
+    const char* chosen = bax::LanguageOfSetting(setting);
+    bax::answer = bax::ChooseLanguage(chosen != nullptr ? chosen : "", languages);
+    return bax::answer.c_str();
+}
+
+// `text` with its blanks filled: `fillings` holds each name and its value,
+// each ended by a unit separator (U+001F).
+EMSCRIPTEN_KEEPALIVE const char* bax_fill(const char* text, const char* fillings) {
+    const std::vector<std::string> parts = bax::Parts(fillings, '\x1f');
+    std::vector<bax::Filling> filled;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) filled.push_back({parts[i], parts[i + 1]});
+    bax::answer = bax::Fill(text, filled);
+    return bax::answer.c_str();
 }
 
 // The page's options changed: Module.bax.settings() has them.

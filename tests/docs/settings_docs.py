@@ -20,15 +20,17 @@ import sys
 
 
 class Setting:
-    def __init__(self, name, low, high, flag, default):
+    def __init__(self, name, low, high, flag, default, choice=False):
         self.name, self.low, self.high, self.flag, self.default = name, low, high, flag, default
+        self.choice = choice  # one of a few words (a language's code), whose lists name them
         self.variable = "BAX_" + name.upper()
 
 
 def table(program):
     """The settings as the program's help lists them."""
-    environment = {k: v for k, v in os.environ.items() if not k.startswith(("BAX_", "XDG_"))}
-    environment["HOME"] = "/home/player"
+    environment = {k: v for k, v in os.environ.items()
+                   if not k.startswith(("BAX_", "XDG_", "LC_")) and k != "LANGUAGE"}
+    environment.update(HOME="/home/player", LANG="C.UTF-8")
     said = subprocess.run([program, "--help"], env=environment, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=30)
     if said.returncode != 0:
@@ -40,6 +42,11 @@ def table(program):
         if found:
             name, low, mark, high, default = found.groups()
             settings.append(Setting(name, low, high, mark == "/", default))
+        # "  language       code  the language bax writes and speaks in (the system's)"
+        found = re.fullmatch(r"  ([a-z_]+) +code +.* \((.+)\)", line)
+        if found:
+            name, default = found.groups()
+            settings.append(Setting(name, None, None, False, default, choice=True))
     if not settings:
         sys.exit("bax --help lists no settings")
     return settings
@@ -75,6 +82,9 @@ def readme(path, settings):
         expected = "0 or 1" if setting.flag else f"{setting.low} to {setting.high}"
         if variable != setting.variable:
             problems.append(f"the README gives {name} the variable {variable}, not {setting.variable}")
+        if setting.choice:
+            # Its words are the README's to name (the catalogue's languages).
+            expected = values.strip()
         if values.strip() != expected:
             problems.append(f"the README gives {name} the values {values.strip()!r}, not {expected!r}")
         if default.strip() != setting.default:

@@ -91,6 +91,14 @@ def wait_until(condition, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def english(env):
+    """`env` with the locale of a system in English, whatever the tester's:
+    the host speaks the language LANGUAGE, LC_ALL, LC_MESSAGES and LANG name."""
+    env = {k: v for k, v in env.items() if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+    env["LANG"] = "C.UTF-8"
+    return env
+
+
 def _run(command, timeout=10, env=None, check=True):
     try:
         done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
@@ -761,8 +769,8 @@ class Bax(_Traced):
         self.xserver = xserver
         self.dir = tempfile.mkdtemp(prefix="bax-e2e-")
         self.sound_file = os.path.join(self.dir, "sound.raw")
-        run_env = {k: v for k, v in xserver.env.items()
-                   if not k.startswith(("BAX_", "SDL_")) and k != "WAYLAND_DISPLAY"}
+        run_env = english({k: v for k, v in xserver.env.items()
+                           if not k.startswith(("BAX_", "SDL_")) and k != "WAYLAND_DISPLAY"})
         # A settings file of the player's own must not reach the tests.
         run_env.update(SDL_VIDEODRIVER="x11", BAX_SCALE=str(scale),
                        XDG_CONFIG_HOME=os.path.join(self.dir, "config"))

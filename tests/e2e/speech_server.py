@@ -8,7 +8,7 @@ sound card. It runs as whoever runs the test, root or not.
         run the program with server.env (SPEECHD_ADDRESS)
         server.wait_for(lambda s: "dial one" in s.texts_said(), 20, "dial one")
         for said in server.texts(): said.text, said.queued, said.outcome
-        server.sound_seconds()
+        server.languages(), server.sound_seconds()
 
 Everything it knows comes from the server's log, at the level that records
 each text and each cancel with the server's time (the wall clock, as
@@ -55,6 +55,10 @@ _EVENTS = [
     ("begin", re.compile(r"Event from output module[^|]*\|701 BEGIN")),
     ("stop", re.compile(r"Event from output module[^|]*\|703 STOP")),
     ("end", re.compile(r"playback thread reporting end")),
+    # The language a client asked for, and the one the output module was
+    # given with a text to speak.
+    ("language", re.compile(r"DATA:\|SET SELF LANGUAGE (\S+)")),
+    ("module language", re.compile(r"Command sent to output module: \|pitch=.*?\nlanguage=(\S+)", re.S)),
 ]
 
 
@@ -247,7 +251,7 @@ class SpeechServer:
         for kind, pattern in _EVENTS:
             found = pattern.search(message)
             if found:
-                return kind, when, found.group(1) if kind in ("queued", "sent") else None
+                return kind, when, found.group(1) if pattern.groups else None
         return None
 
     def events(self):
@@ -274,7 +278,7 @@ class SpeechServer:
                     if s.outcome is None:
                         s.outcome = "cut" if s.sent is not None else "dropped"
                         s.finished = when
-            elif current is None:
+            elif current is None or kind in ("language", "module language"):
                 continue
             elif kind == "begin":
                 current.begun = current.begun or when
@@ -288,6 +292,13 @@ class SpeechServer:
 
     def cancels(self):
         return [when for kind, when, _ in self.events() if kind == "cancel"]
+
+    def languages(self):
+        """The languages clients asked for, and those the output module was
+        given with each text, in order: (asked, given)."""
+        events = self.events()
+        return ([text for kind, _, text in events if kind == "language"],
+                [text for kind, _, text in events if kind == "module language"])
 
     def wait_for(self, condition, timeout, what):
         """Waits for condition(self) to be true (see harness.wait_until)."""

@@ -6,6 +6,7 @@
 //   hush        Speech::Hush()
 //   quit        ends (so does the end of the input)
 //
+// The first argument is the language of the texts ("en" when none).
 // Prints "open" once the voice is open and "done COMMAND" after each call
 // returns; without a voice, "no speech: WHY" on standard error, status 3.
 #include "host/system/speech.h"
@@ -14,9 +15,9 @@
 #include <iostream>
 #include <string>
 
-int main() {
+int main(int argc, char* argv[]) {
     std::string why;
-    auto speech = bax::sys::Speech::Open(why);
+    auto speech = bax::sys::Speech::Open(argc > 1 ? argv[1] : "en", why);
     if (speech == nullptr) {
         std::fprintf(stderr, "no speech: %s\n", why.c_str());
         return 3;

@@ -211,11 +211,12 @@ class OptionsTest(unittest.TestCase):
     def run_alone(self, arguments, stdout=subprocess.PIPE, env=None):
         # No display at all: a window would not open, and status 2 would say so.
         extra = env or {}
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith(("BAX_", "SDL_"))}
+        env = harness.english({k: v for k, v in os.environ.items()
+                               if k not in ("DISPLAY", "WAYLAND_DISPLAY") and not k.startswith(("BAX_", "SDL_"))})
         env.update(extra)
-        # A settings folder that is surely not there: in a folder of the test's own.
-        self.config = os.path.join(folder(self), "missing", "config")
+        # A settings folder that is surely not there (in a folder of the
+        # test's own), unless the test gives one.
+        self.config = extra.get("XDG_CONFIG_HOME") or os.path.join(folder(self), "missing", "config")
         env["XDG_CONFIG_HOME"] = self.config
         return subprocess.run([harness.binary(), *arguments], env=env, stdin=subprocess.DEVNULL,
                               stdout=stdout, stderr=subprocess.PIPE, timeout=20)
@@ -240,6 +241,47 @@ class OptionsTest(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stderr.decode(),
                          "bax: cannot write to standard output (No space left on device)\n")
+
+    def test_the_help_and_the_lines_in_the_players_language(self):
+        japanese, english = "使用法: bax [組み合わせ番号]\n", "Usage: bax [COMBINATION]\n"
+        cases = [
+            # (what, variables, settings file, the help's first line)
+            ("LANG", {"LANG": "ja_JP.UTF-8"}, None, japanese),
+            # qaa is a code kept for local use: no language of the catalogue.
+            ("LANGUAGE's list, first", {"LANG": "qab_QM.UTF-8", "LANGUAGE": "qaa:ja"}, None, japanese),
+            ("LANGUAGE in the C locale, as gettext", {"LANG": "C", "LANGUAGE": "ja"}, None, english),
+            ("LC_ALL over LANG", {"LANG": "ja_JP.UTF-8", "LC_ALL": "en_US.UTF-8"}, None, english),
+            ("a language bax has no texts for", {"LANG": "qaa_QM.UTF-8"}, None, english),
+            ("the file's over the system's", {"LANG": "ja_JP.UTF-8"}, "language = en\n", english),
+            ("the file's alone", {}, "language = ja\n", japanese),
+            ("the variable's over the file's", {"BAX_LANGUAGE": "ja"}, "language = en\n", japanese),
+        ]
+        for what, variables, file, first in cases:
+            with self.subTest(what):
+                env = dict(variables)
+                if file is not None:
+                    env["XDG_CONFIG_HOME"] = settings_home(self, file)
+                done = self.run_alone(["--help"], env=env)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertTrue(done.stdout.decode().startswith(first), done.stdout.decode()[:200])
+
+        # The Japanese help as a player reads it, and the one-line messages in Japanese too.
+        done = self.run_alone(["--help"], env={"LANG": "ja_JP.UTF-8"})
+        text = done.stdout.decode()
+        for words in ("「bax」と起動すると、組み合わせ番号はランダムに決まります。",
+                      "例：組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0 のとき",
+                      "「bax 1234」は、組み合わせ番号がわかっている練習です。",
+                      "  language       コード 表示と読み上げの言語（既定値 システムの言語）",
+                      f"設定ファイル: {self.config}/bax/bax.conf",
+                      "詳しくは、マニュアルページ bax(6) を読んでください。"):
+            self.assertIn(words, text)
+        with open("/dev/full", "wb") as full:
+            done = self.run_alone(["--help"], stdout=full, env={"LANG": "ja_JP.UTF-8"})
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode(), "bax: 標準出力に書き込めません（No space left on device）\n")
+        done = self.run_alone(["1234"], env={"LANG": "ja_JP.UTF-8"})
+        self.assertEqual(done.returncode, 2)
+        self.assertTrue(done.stderr.decode().startswith("bax: ディスプレイを開けません（"), done.stderr.decode())
 
     def test_the_trace_is_made_for_a_game_and_for_nothing_else(self):
         # --help and --version leave a trace file alone; a trace that cannot

@@ -4,8 +4,9 @@ real program under Xvfb with BAX_SPEAK=1, keys by xdotool, and a
 speech-dispatcher of the test's own (speech_server.py) whose log says which
 texts came and when. The texts arrive in order, none while a click's tones
 sound (bax's trace says when each sound began), and a second key cuts the
-first text short. Without a speech-dispatcher one line says so and the game
-plays on.
+first text short. In Japanese the server is told the language, speaks the
+Japanese texts with espeak-ng's Japanese voice, in the same order. Without a
+speech-dispatcher one line says so and the game plays on.
 """
 
 import os
@@ -126,6 +127,36 @@ class SpokenDialsTest(unittest.TestCase):
         again = said[1]
         self.assertEqual([c for c in cancels if again.queued < c < right], [],
                          "the space bar's repeats cut its dials short")
+
+    def test_a_practice_game_spoken_in_japanese(self):
+        keys = [("Left", "ダイヤル1、2"), ("Down", "1"), ("Right", "ダイヤル2、3"), ("Down", "2"),
+                ("Right", "ダイヤル3、4"), ("Down", "3"), ("Right", "ダイヤル4、5")]
+        with speech_server.SpeechServer() as server, harness.XServer() as x, \
+                harness.Bax(x, ["1234"], env={"BAX_SPEAK": "1", "LANG": "ja_JP.UTF-8", **server.env}) as bax:
+            bax.wait_for_dials([2, 3, 4, 5])
+            expected = ["ダイヤル 2 3 4 5、ダイヤル1を選択"]
+            server.wait_for(lambda s: s.texts_said() == expected, WAIT, "the first view")
+            for key, words in keys:
+                bax.key(key)
+                expected.append(words)
+                server.wait_for(lambda s: len(s.texts_said()) >= len(expected), WAIT, f"the words after {key}")
+                said_out(server)
+            # The last turn opens the lock: its digit may be said before the
+            # opening is, or be overtaken by it.
+            bax.key("Down")
+            server.wait_for(lambda s: s.texts_said()[-1:] == ["開きました"], WAIT, "the lock opened")
+            self.assertEqual(bax.wait_exit(timeout=60), 0)
+            texts = server.texts_said()
+            asked, given = server.languages()
+            # Whatever is still being said is said to its end.
+            server.wait_for(lambda s: s.texts()[-1].outcome is not None, WAIT, "the last words to end")
+            seconds, loud = server.sound_seconds()
+        self.assertIn(texts[len(expected):], (["開きました"], ["4", "開きました"]))
+        self.assertEqual(texts[:len(expected)], expected)
+        self.assertEqual(asked, ["ja"])
+        self.assertTrue(given and all(language == "ja" for language in given), given)
+        # espeak-ng's Japanese voice said them: sound, not silence.
+        self.assertGreater(loud, 1.0, f"{seconds:.1f} s of sound, {loud:.1f} s of it loud")
 
     def test_without_a_speech_server_one_line_and_the_game_plays_on(self):
         with speech_server.SpeechServer(start=False) as server, harness.XServer() as x:

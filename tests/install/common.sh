@@ -93,6 +93,14 @@ desktop_value() {
 
 # Checks a desktop entry as desktop-file-validate does, and that it starts
 # `program` and shows the icon bax in the Game and LogicGame categories.
+# The translated manual pages under a man folder, one a line: one for each
+# language of the catalogue (BAX_LANGUAGES, which the build's tests set).
+translated_pages() {
+    local code
+    [ -n "${BAX_LANGUAGES:-}" ] || fail "BAX_LANGUAGES names no language"
+    for code in $BAX_LANGUAGES; do echo "$1/$code/man6/bax.6.gz"; done
+}
+
 check_desktop_entry() {
     local entry=$1 program=$2
     need desktop-file-validate
@@ -104,6 +112,10 @@ check_desktop_entry() {
     [ "$(desktop_value Icon "$entry")" = bax ] || fail "the desktop entry's icon is not bax"
     [ "$(desktop_value Categories "$entry")" = "Game;LogicGame;" ] ||
         fail "the desktop entry's categories are '$(desktop_value Categories "$entry")'"
+    # In Japanese too, from the catalogue.
+    [ "$(desktop_value 'Name\[ja\]' "$entry")" = BAX ] || fail "the desktop entry has no Name[ja]"
+    [ "$(desktop_value 'Comment\[ja\]' "$entry")" = "NEC PC-9801 のままに、四つのダイヤルの錠前を開ける" ] ||
+        fail "the desktop entry's Comment[ja] is '$(desktop_value 'Comment\[ja\]' "$entry")'"
     ok "desktop entry $entry"
 }
 

@@ -45,14 +45,16 @@ expected="/usr/games/bax
 /usr/share/icons/hicolor/64x64/apps/bax.png
 /usr/share/libretro/info/bax_libretro.info
 /usr/share/lintian/overrides/bax
-/usr/share/man/man6/bax.6.gz"
+/usr/share/man/man6/bax.6.gz
+$(translated_pages /usr/share/man)"
+expected=$(LC_ALL=C sort <<<"$expected")
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\.||' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package holds:
 $files"
 owners=$(awk '{print $2}' <<<"$listing" | sort -u)
 [ "$owners" = root/root ] || fail "the package's files belong to $owners"
-ok "the package holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
+ok "the package holds exactly the program, its libretro core, manual pages, desktop entry, icons, notices and example settings"
 
 # Lintian says nothing at all: no error, no warning, no hardening tag, not
 # even a pedantic note, but for the one false alarm the package overrides. (As root it warns on stderr that it runs as root.)

@@ -27,41 +27,72 @@ share/icons/hicolor/32x32/apps/bax.png
 share/icons/hicolor/64x64/apps/bax.png
 share/libretro/info/bax_libretro.info
 share/lintian/overrides/bax
-share/man/man6/bax.6.gz"
+share/man/man6/bax.6.gz
+$(translated_pages share/man)"
+expected=$(LC_ALL=C sort <<<"$expected")
 found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "the install tree holds:
 $found
 and not:
 $expected"
-ok "the install tree holds exactly the program, its libretro core, manual page, desktop entry, icons, notices and example settings"
+ok "the install tree holds exactly the program, its libretro core, manual pages, desktop entry, icons, notices and example settings"
 
 [ -x "$prefix/games/bax" ] || fail "games/bax is not executable"
 [ "$(head -c 4 "$prefix/games/bax" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "games/bax is no program"
 
-# The manual page: well-formed for groff, in the games section, saying all a
-# player needs, its error reports the same as the README's.
+# A manual page as groff renders it, into $text, once groff takes it
+# without a warning ("can't break line" included) and it is in the games
+# section; then each of its sections and words, or a failure naming it.
 need groff
-page="$work/bax.6"
-gzip -dc "$prefix/share/man/man6/bax.6.gz" >"$page"
-warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
-[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
-grep -q '^\.TH BAX 6 ' "$page" || fail "the manual page is not in section 6"
-text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
-for heading in NAME SYNOPSIS DESCRIPTION "THE CLICK" KEYS "COMMAND LINE" ASSISTS SETTINGS ENVIRONMENT FILES "EXIT STATUS" \
-        DIAGNOSTICS LICENCE; do
-    grep -q "^$heading\$" <<<"$text" || fail "the manual page has no section $heading"
-done
-for word in BAX_SCALE BAX_FULLSCREEN BAX_FAST XDG_PICTURES_DIR F12 Alt+Enter SIGINT SIGTERM SIGHUP \
-        bax-0001.png BAX_SHOW_CLICK BAX_SHOW_SELECTED BAX_HOLD BAX_VOLUME bax.conf XDG_CONFIG_HOME \
-        --help --version; do
-    grep -qF -- "$word" <<<"$text" || fail "the manual page says nothing of $word"
-done
+read_page() {
+    local page="$work/page.6"
+    gzip -dc "$1" >"$page"
+    local warnings
+    warnings=$(groff -k -man -Tutf8 -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff warns about $2: $warnings"
+    grep -q '^\.TH BAX 6 ' "$page" || fail "$2 is not in section 6"
+    text=$(groff -k -man -Tutf8 -P-cbou "$page" 2>/dev/null)
+}
+expect_sections() {
+    local what=$1 heading
+    shift
+    for heading in "$@"; do
+        grep -q "^$heading\$" <<<"$text" || fail "$what has no section $heading"
+    done
+}
+expect_words() {
+    local what=$1 word
+    shift
+    for word in "$@"; do
+        grep -qF -- "$word" <<<"$text" || fail "$what says nothing of $word"
+    done
+}
+
+# The manual page, saying all a player needs, its error reports the same as the README's.
+read_page "$prefix/share/man/man6/bax.6.gz" "the manual page"
+expect_sections "the manual page" NAME SYNOPSIS DESCRIPTION "THE CLICK" KEYS "COMMAND LINE" ASSISTS SETTINGS \
+    ENVIRONMENT FILES "EXIT STATUS" DIAGNOSTICS LICENCE
+expect_words "the manual page" BAX_SCALE BAX_FULLSCREEN BAX_FAST BAX_LANGUAGE XDG_PICTURES_DIR F12 Alt+Enter SIGINT \
+    SIGTERM SIGHUP bax-0001.png BAX_SHOW_CLICK BAX_SHOW_SELECTED BAX_HOLD BAX_VOLUME bax.conf XDG_CONFIG_HOME \
+    --help --version
 reports=$(grep -o '^| `[^`]*(ERR=[0-9]*)`' "$source/README.md" | sed 's/^| `//; s/`$//')
 [ "$(wc -l <<<"$reports")" -ge 5 ] || fail "the README's table of error reports was not found"
-while read -r report; do
-    grep -qF -- "$report" <<<"$text" || fail "the manual page lacks the report $report"
-done <<<"$reports"
+mapfile -t reports <<<"$reports"
+expect_words "the manual page" "${reports[@]}"
 ok "manual page bax.6.gz"
+
+# The Japanese page, made from the same source, its lines broken between
+# Japanese characters: every section and name of the English page in it,
+# and its sentences whole where a line broke inside them.
+read_page "$prefix/share/man/ja/man6/bax.6.gz" "the Japanese manual page"
+expect_sections "the Japanese manual page" 名前 書式 説明 カチッという音 キー コマンドライン アシスト 設定 \
+    環境変数 ファイル 終了ステータス 診断 ライセンス
+expect_words "the Japanese manual page" BAX_SCALE BAX_LANGUAGE XDG_PICTURES_DIR F12 Alt+Enter SIGHUP bax-0001.png \
+    bax.conf --help "${reports[@]}"
+text=$(sed ':a;N;$!ba;s/\n *//g' <<<"$text")
+expect_words "the Japanese manual page" "組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0 を示しているとします。" \
+    "（「ダイヤル 2 3 4 5、ダイヤル1を選択」）" "「開きました」"
+ok "Japanese manual page ja/man6/bax.6.gz"
 
 check_desktop_entry "$prefix/share/applications/bax.desktop" "$prefix/games/bax"
 check_icons "$prefix/share/icons/hicolor"

@@ -449,6 +449,99 @@ struct FrontendKind {
     FrontendKind& operator=(const FrontendKind&) = delete;
 };
 
+// The frontend's language, as RETRO_ENVIRONMENT_GET_LANGUAGE answers it,
+// for as long as it stands.
+struct FrontendLanguage {
+    explicit FrontendLanguage(int language) { TestFrontend::language = language; }
+    ~FrontendLanguage() { TestFrontend::language = -1; }
+    FrontendLanguage(const FrontendLanguage&) = delete;
+    FrontendLanguage& operator=(const FrontendLanguage&) = delete;
+};
+
+const TestFrontend::Option& Declared(const TestFrontend& front, const std::string& key) {
+    static const TestFrontend::Option none;
+    for (const TestFrontend::Option& option : front.declaredOptions)
+        if (option.key == key) return option;
+    ADD_FAILURE() << "no option " << key;
+    return none;
+}
+
+std::vector<std::string> SaidIn(TestFrontend& front) {
+    UntilLock(front);
+    front.Run(5);
+    Open(front);
+    front.RunUntil([&] { return front.shutdown; }, 200);
+    std::vector<std::string> said;
+    for (const std::string& message : front.messages)
+        if (!message.starts_with("bax:")) said.push_back(message);
+    return said;
+}
+
+// A frontend in Japanese gets the menu's labels, values and help in
+// Japanese, in every form of the options, and the dials spoken in
+// Japanese; the core's own language option outweighs the frontend's for
+// the words, and a language the catalogue lacks is English.
+TEST(LibretroCore, TheFrontendsLanguageOrTheLanguageOptionSpeaks) {
+    const std::vector<std::string> english = {
+        "Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open",
+        "The lock is open: 4 turns in 0.6 s. Start plays again."};
+    const std::vector<std::string> japanese = {"ダイヤル 2 3 4 5、ダイヤル1を選択",
+                                               "1",
+                                               "ダイヤル2、3",
+                                               "2",
+                                               "ダイヤル3、4",
+                                               "3",
+                                               "ダイヤル4、5",
+                                               "開きました",
+                                               "4回、0.6秒で錠前が開きました。スタートボタンでもう一度遊べます。"};
+    const struct {
+        const char* what;
+        int frontend;        // its language, -1 for none told
+        const char* option;  // bax_language
+        bool japaneseMenu;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a frontend that tells no language", -1, "auto", false, english},
+        {"a frontend in English", RETRO_LANGUAGE_ENGLISH, "auto", false, english},
+        {"a frontend in Japanese", RETRO_LANGUAGE_JAPANESE, "auto", true, japanese},
+        {"a frontend in a language the core does not know", RETRO_LANGUAGE_LAST, "auto", false, english},
+        {"a frontend in Japanese, the option English", RETRO_LANGUAGE_JAPANESE, "en", true, english},
+        {"a frontend in English, the option Japanese", RETRO_LANGUAGE_ENGLISH, "ja", false, japanese},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FrontendLanguage language(c.frontend);
+        TestFrontend front(Combination("1234", {{"bax_speak", "1"}, {"bax_language", c.option}}));
+        const TestFrontend::Option& speak = Declared(front, "bax_speak");
+        EXPECT_EQ(speak.label, c.japaneseMenu ? "ダイヤルを読み上げる" : "Speak the dials");
+        const std::vector<std::string> onOff =
+            c.japaneseMenu ? std::vector<std::string>{"オフ", "オン"} : std::vector<std::string>{"Off", "On"};
+        EXPECT_EQ(speak.valueLabels, onOff);
+        EXPECT_EQ(Declared(front, "bax_digit_1").label,
+                  c.japaneseMenu ? "組み合わせ番号：1桁目" : "Combination: First digit");
+        // The frontend's first, then each language by its own name, whatever the menu's.
+        const TestFrontend::Option& languages = Declared(front, "bax_language");
+        ASSERT_GE(languages.values.size(), 3u);
+        EXPECT_EQ(languages.values[0], "auto");
+        EXPECT_EQ(languages.defaultValue, "auto");
+        EXPECT_EQ(languages.values[1], "en");
+        EXPECT_EQ(languages.valueLabels[1], "English");
+        const auto ja = std::find(languages.values.begin(), languages.values.end(), "ja");
+        ASSERT_NE(ja, languages.values.end());
+        EXPECT_EQ(languages.valueLabels[static_cast<std::size_t>(ja - languages.values.begin())], "日本語");
+        EXPECT_EQ(SaidIn(front), c.said);
+        EXPECT_EQ(front.misuse, std::vector<std::string>{});
+    }
+    // The older forms of the options in Japanese too.
+    for (unsigned version : {1u, 0u}) {
+        SCOPED_TRACE(version);
+        const FrontendKind kind(version, {});
+        const FrontendLanguage language(RETRO_LANGUAGE_JAPANESE);
+        TestFrontend front(Options{}, false);
+        EXPECT_EQ(Declared(front, "bax_hold").label, "開いた錠前をそのまま残す");
+    }
+}
+
 TEST(LibretroCore, EveryFrontendGetsTheOptionsInTheFormItTakes) {
     // The options as a frontend of the newest interface gets them.
     std::vector<TestFrontend::Option> newest;

@@ -15,6 +15,7 @@ TestFrontend* TestFrontend::current = nullptr;
 bool TestFrontend::noBitmasks = false;
 unsigned TestFrontend::optionsVersion = 2;
 std::set<unsigned> TestFrontend::refused;
+int TestFrontend::language = -1;
 
 // The frontend's side of the calls, as plain functions the core is given.
 struct Callbacks {
@@ -203,13 +204,16 @@ std::size_t TestFrontend::SerializeSize() { return CALL(*this, retro_serialize_s
 
 // A legacy variable's "Label; default|value|value".
 TestFrontend::Option OptionOfVariable(const retro_variable& variable) {
-    TestFrontend::Option option{variable.key, "", "", {}};
+    TestFrontend::Option option;
+    option.key = variable.key;
     const std::string text = variable.value;
     const std::size_t label = text.find("; ");
     if (label == std::string::npos) return option;
+    option.label = text.substr(0, label);
     for (std::size_t at = label + 2;;) {
         const std::size_t bar = text.find('|', at);
         option.values.push_back(text.substr(at, bar - at));
+        option.valueLabels.push_back(option.values.back());
         if (bar == std::string::npos) break;
         at = bar + 1;
     }
@@ -219,10 +223,16 @@ TestFrontend::Option OptionOfVariable(const retro_variable& variable) {
 
 template <typename Definition>
 TestFrontend::Option OptionOf(const Definition& d, const char* category) {
-    TestFrontend::Option option{
-        d.key, category != nullptr ? category : "", d.default_value != nullptr ? d.default_value : "", {}};
-    for (const retro_core_option_value* v = d.values; v->value != nullptr; ++v)
+    TestFrontend::Option option;
+    option.key = d.key;
+    option.category = category != nullptr ? category : "";
+    option.defaultValue = d.default_value != nullptr ? d.default_value : "";
+    option.label = d.desc != nullptr ? d.desc : "";
+    option.info = d.info != nullptr ? d.info : "";
+    for (const retro_core_option_value* v = d.values; v->value != nullptr; ++v) {
         option.values.emplace_back(v->value);
+        option.valueLabels.emplace_back(v->label != nullptr ? v->label : v->value);
+    }
     return option;
 }
 
@@ -235,6 +245,10 @@ bool TestFrontend::Environment(unsigned command, void* data) {
             return pixelFormat == RETRO_PIXEL_FORMAT_XRGB8888;
         case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = true; return true;
         case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return !noBitmasks;
+        case RETRO_ENVIRONMENT_GET_LANGUAGE:
+            if (language < 0) return false;
+            *static_cast<unsigned*>(data) = static_cast<unsigned>(language);
+            return true;
         case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
             // A frontend of version 0 does not know the call.
             if (optionsVersion == 0) return false;

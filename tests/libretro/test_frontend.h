@@ -82,6 +82,8 @@ public:
     struct Option {
         std::string key, category, defaultValue;
         std::vector<std::string> values;
+        std::string label, info;               // as the menu shows them (the legacy form has no info)
+        std::vector<std::string> valueLabels;  // a value's own where it has one, else the value
     };
     std::vector<Option> declaredOptions;
     unsigned optionsCommand = 0;  // the RETRO_ENVIRONMENT_SET_* they came with
@@ -105,6 +107,9 @@ public:
     // environment calls it refuses, as older and other frontends do.
     static unsigned optionsVersion;
     static std::set<unsigned> refused;
+    // Set before construction: the language RETRO_ENVIRONMENT_GET_LANGUAGE
+    // answers (a retro_language), or -1 for a frontend that does not.
+    static int language;
 
 private:
     template <typename F>

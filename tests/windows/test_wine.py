@@ -66,7 +66,7 @@ class WineTest(unittest.TestCase):
 
     def plain_env(self, extra):
         """The environment of a run started without the harness's Bax."""
-        env = {k: v for k, v in self.x.env.items() if not k.startswith(("BAX_", "SDL_"))}
+        env = harness.english({k: v for k, v in self.x.env.items() if not k.startswith(("BAX_", "SDL_"))})
         for key, value in self.wine_env(extra).items():
             if value is None:
                 env.pop(key, None)
@@ -189,6 +189,44 @@ class WineTest(unittest.TestCase):
         user = os.path.basename(wine.user_folder(self.prefix))
         self.assertEqual(named, f"C:\\users\\{user}\\AppData\\Roaming\\bax\\bax.conf")
 
+    def japanese(self):
+        """The environment of a Japanese Windows, as Wine makes it from the
+        locale: LANG=ja_JP.UTF-8, with the locale made for the test (Wine
+        takes its languages from the C library's locale, which must exist)."""
+        locales = os.path.join(self.folder, "locales")
+        if not os.path.isdir(os.path.join(locales, "ja_JP.UTF-8")):
+            os.makedirs(locales, exist_ok=True)
+            subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(locales, "ja_JP.UTF-8")],
+                           check=True, capture_output=True, timeout=120)
+        return {"LANG": "ja_JP.UTF-8", "LOCPATH": locales}
+
+    def test_help_in_japanese_to_a_pipe_and_to_the_console(self):
+        # Windows in Japanese: the help in Japanese, as UTF-8 to a pipe.
+        done = subprocess.run([wine.WINE, self.exe, "--help"], env=self.plain_env(self.japanese()),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=START)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        text = done.stdout.decode("utf-8").replace("\r\n", "\n")
+        said = ("使用法: bax.exe [組み合わせ番号]\n",
+                "「bax.exe 1234」は、組み合わせ番号がわかっている練習です。",
+                "例：組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0 のとき",
+                "詳しくは、bax.exe と同じフォルダーにある README-ja.txt を読んでください。")
+        self.assertTrue(text.startswith(said[0]), text[:200])
+        for words in said:
+            self.assertIn(words, text)
+        # The language setting outweighs Windows'.
+        done = subprocess.run([wine.WINE, self.exe, "--help"], env=self.plain_env({**self.japanese(), "BAX_LANGUAGE": "en"}),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=START)
+        self.assertTrue(done.stdout.decode("utf-8").startswith("Usage: bax.exe [COMBINATION]"))
+
+        # In Command Prompt in a terminal, the console shows the same
+        # characters, whatever its code page (Wine's console draws them a
+        # character at a time, with cursor moves for the blanks).
+        status, shown = self.in_terminal(["--help"], self.japanese())
+        self.assertEqual(status, 0)
+        console = re.sub(r"\s", "", shown)
+        for words in said:
+            self.assertIn(re.sub(r"\s", "", words), console)
+
     def test_a_bax_conf_txt_is_named_in_the_console(self):
         # Notepad's name for a new bax.conf, which is not read: the console
         # the game was started from says so.
@@ -247,19 +285,18 @@ class WineTest(unittest.TestCase):
         self.assertIn("bax:thesounddevicecannotbeopened", text.replace(" ", ""))
         self.assertIn("thetonesaresilent", text.replace(" ", ""))
 
-    def ctrl_c_once(self):
-        """bax.exe 1234 started by Command Prompt in a terminal of its own,
-        Ctrl+C typed there once the dials show; the Command Prompt's status
-        (bax's, which start /wait passes on) and what the terminal showed."""
+    def in_terminal(self, arguments, env, while_running=lambda master: None):
+        """bax.exe with `arguments` started by Command Prompt in a terminal of
+        its own, `while_running(master)` done meanwhile; the Command Prompt's
+        status (bax's, which start /wait passes on) and what the terminal
+        showed, without its cursor moves."""
         master, slave = os.openpty()
-        run_env = self.plain_env({"BAX_FAST": "1", "BAX_SCALE": "1"})
 
         def own_terminal():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait",
-                                    windows_path(self.exe), "1234"],
-                                   env=run_env, stdin=slave, stdout=slave, stderr=slave,
+        process = subprocess.Popen([wine.WINE, "cmd", "/c", "start", "/wait", windows_path(self.exe), *arguments],
+                                   env=self.plain_env(env), stdin=slave, stdout=slave, stderr=slave,
                                    preexec_fn=own_terminal)
         os.close(slave)
         said = []
@@ -276,6 +313,20 @@ class WineTest(unittest.TestCase):
         reader = threading.Thread(target=read, daemon=True)
         reader.start()
         try:
+            while_running(master)
+            status = process.wait(timeout=START)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            reader.join(timeout=5)
+            os.close(master)
+        return status, re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
+
+    def ctrl_c_once(self):
+        """bax.exe 1234 in a terminal of its own (in_terminal), Ctrl+C typed
+        there once the dials show."""
+        def ctrl_c(master):
             window = self.find_window(START)
 
             def dials():
@@ -285,14 +336,7 @@ class WineTest(unittest.TestCase):
                     harness.parse_ppm(done.stdout)) == [2, 3, 4, 5]
             harness.wait_until(dials, 60, "the dials 2 3 4 5")
             os.write(master, b"\x03")
-            status = process.wait(timeout=30)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            os.close(master)
-            reader.join(timeout=5)
-        return status, re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", b"".join(said).decode(errors="replace"))
+        return self.in_terminal(["1234"], {"BAX_FAST": "1", "BAX_SCALE": "1"}, ctrl_c)
 
     def test_a_message_box_when_nobody_would_read_the_error(self):
         # Started as Explorer starts it: no console and no standard handles.

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The Windows zip as a player unpacks it: bax.exe alone, with no DLL beside
 it to go missing, a GUI program carrying its icon, version and manifest, the
-libretro core for RetroArch with its .info, the README, the example settings
+libretro core for RetroArch with its .info, the README and its Japanese one, the example settings
 file and every licence.
 
     BAX_WINDOWS_ZIP   the zip (the windows.zip test sets it)
@@ -11,10 +11,11 @@ file and every licence.
 
 import os
 import struct
+import unicodedata
 import unittest
 import zipfile
 
-EXPECTED = {"bax.exe", "bax_libretro.dll", "bax_libretro.info", "README.txt", "examples/bax.conf", "COPYING.txt", "copyright.txt", "copyright-unifont.txt",
+EXPECTED = {"bax.exe", "bax_libretro.dll", "bax_libretro.info", "README.txt", "README-ja.txt", "examples/bax.conf", "COPYING.txt", "copyright.txt", "copyright-unifont.txt",
             "licences/SDL2.txt", "licences/libpng.txt", "licences/zlib.txt",
             "licences/mingw-w64.txt", "licences/gcc-runtime.txt"}
 
@@ -121,6 +122,21 @@ class ZipTest(unittest.TestCase):
         for name in EXPECTED - {"bax.exe", "README.txt"}:
             self.assertIn(name.split("/")[-1], readme, f"README.txt names no {name}")
         self.assertIn("GNU GENERAL PUBLIC LICENSE", self.files["COPYING.txt"].decode("utf-8"))
+
+    def test_the_japanese_readme_beside_the_english_one(self):
+        data = self.files["README-ja.txt"]
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), "README-ja.txt has no byte-order mark for Notepad")
+        self.assertNotIn(b"\n", data.replace(b"\r\n", b""), "README-ja.txt has lines not ended as Windows ends them")
+        readme = data[3:].decode("utf-8").replace("\r\n", "\n")
+        self.assertIn(f"BAX {os.environ['BAX_VERSION']} Windows 版", readme)
+        for words in ("examples\\bax.conf", "%APPDATA%\\bax\\bax.conf", ".\\bax.exe 1234", "bax.conf.txt",
+                      "組み合わせ番号が 1 2 3 4 で、ダイヤルが 2 5 5 0", "language = en か ja",
+                      "README.txt", "COPYING.txt"):
+            self.assertIn(words, readme)
+        # Within 79 columns of a console, a wide character taking two.
+        for line in readme.splitlines():
+            self.assertLessEqual(sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line), 79, line)
+        self.assertIn("README-ja.txt", self.files["README.txt"].decode("utf-8"))
 
     def test_the_example_settings_file_and_where_it_goes(self):
         # The example of dist/bax.conf.in in Windows' words, with Windows'

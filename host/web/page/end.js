@@ -7,20 +7,32 @@ import { recall, remember } from "./storage.js";
 import { letGoOfKeys } from "./pad.js";
 import { start } from "./run.js";
 import { startSoundWhenAllowed } from "./sound.js";
+import { NC_, N_, C_, _, fill, follow } from "./texts.js";
 import { newRun } from "./view.js";
 
+// The report's words: numbers go in their blanks, in each language's order.
+// The run's own are the host core's (host/core/phrases.h, kSummary), which
+// the libretro core's end tells too.
 const TEXT = {
-  seconds: (value) => value.toFixed(1) + "\u00a0s",
-  minutes: (minutes, seconds) => minutes + "\u00a0min " + seconds + "\u00a0s",
-  turns: (turns) => turns + (turns === 1 ? "\u00a0turn" : "\u00a0turns"),
-  opened: (turns, time) => "The lock is open: " + turns + " in " + time + ".",
-  best: (practice, turns, time) => "Best in this browser" + (practice ? " at practice" : "") + ": " + turns + ", " +
-      time + ".",
-  newBestTurns: " A new best for turns!",
-  newBestTime: " A new best for time!",
-  newBestBoth: " A new best for turns and time!",
-  stopped: (what) => "The game stopped: " + what,
+  seconds: N_("{seconds} s"),
+  minutes: N_("{minutes} min {seconds} s"),
+  // A count of one, and any other.
+  oneTurn: NC_("one", "{turns} turn"),
+  turns: NC_("more than one", "{turns} turns"),
+  opened: N_("The lock is open: {turns} in {time}."),
+  best: N_("Best in this browser: {turns}, {time}."),
+  bestAtPractice: N_("Best in this browser at practice: {turns}, {time}."),
+  newBestTurns: N_(" A new best for turns!"),
+  newBestTime: N_(" A new best for time!"),
+  newBestBoth: N_(" A new best for turns and time!"),
+  stopped: N_("The game stopped:"),
 };
+
+// A number and the word after it stay on one line.
+const together = (text) => text.replace(/(\d) (?=\p{L})/gu, "$1\u00a0");
+
+const turnsText = (turns) =>
+  together(fill(turns === 1 ? C_("one", TEXT.oneTurn) : C_("more than one", TEXT.turns), { turns }));
 
 const end = document.getElementById("end");
 const reportRun = document.getElementById("report-run");    // the run's turns and time, or its failure
@@ -30,9 +42,16 @@ const again = document.getElementById("again");
 let broken = false;  // the game could not go on: playing again reloads the page
 
 function seconds(value) {
-  if (value < 60) return TEXT.seconds(value);
+  if (value < 60) return together(fill(_(TEXT.seconds), { seconds: value.toFixed(1) }));
   const minutes = Math.floor(value / 60);
-  return TEXT.minutes(minutes, Math.floor(value - 60 * minutes));
+  return together(fill(_(TEXT.minutes), { minutes, seconds: Math.floor(value - 60 * minutes) }));
+}
+
+// What the report says, made again in each language the page turns to.
+let report = () => {};
+function tell(words) {
+  report = words;
+  report();
 }
 
 function best(name, value) {
@@ -58,8 +77,12 @@ export function opened(turns, time) {
   const fastest = best(kind + "Seconds", Math.round(time * 10) / 10);
   const news = fewest.isNew && fastest.isNew ? TEXT.newBestBoth
       : fewest.isNew ? TEXT.newBestTurns : fastest.isNew ? TEXT.newBestTime : "";
-  reportRun.textContent = TEXT.opened(TEXT.turns(turns), seconds(time));
-  reportBest.textContent = TEXT.best(practice, TEXT.turns(fewest.value), seconds(fastest.value)) + news;
+  tell(() => {
+    reportRun.textContent = fill(_(TEXT.opened), { turns: turnsText(turns), time: seconds(time) });
+    reportBest.textContent = fill(_(practice ? TEXT.bestAtPractice : TEXT.best),
+                                  { turns: turnsText(fewest.value), time: seconds(fastest.value) }) +
+        (news === "" ? "" : _(news));
+  });
   showEnd();
 }
 
@@ -67,8 +90,11 @@ export function opened(turns, time) {
 // `errors`.
 export function ended(status, errors) {
   if (status !== 0) {
-    reportRun.textContent = errors.join("\n");
-    reportBest.textContent = "";
+    // The machine's own report, which is never translated.
+    tell(() => {
+      reportRun.textContent = errors.join("\n");
+      reportBest.textContent = "";
+    });
   }
   again.hidden = false;
   againPressed = false;
@@ -81,8 +107,10 @@ export function ended(status, errors) {
 export function failed(what) {
   broken = true;
   page.state = "ended";
-  reportRun.textContent = TEXT.stopped(what);
-  reportBest.textContent = "";
+  tell(() => {
+    reportRun.textContent = _(TEXT.stopped) + " " + what;
+    reportBest.textContent = "";
+  });
   document.getElementById("prompt").hidden = true;
   again.hidden = false;
   showEnd();
@@ -90,8 +118,10 @@ export function failed(what) {
 
 // A new run hides the end, and the last run's report with it.
 export function hideEnd() {
-  reportRun.textContent = "";
-  reportBest.textContent = "";
+  tell(() => {
+    reportRun.textContent = "";
+    reportBest.textContent = "";
+  });
   end.hidden = true;
   again.hidden = true;
   document.body.classList.remove("ended");
@@ -117,6 +147,7 @@ export function playAgain(event) {
 let againPressed = false;
 
 export function setUpEnd() {
+  follow(() => report());
   again.addEventListener("pointerdown", () => (againPressed = true));
   again.addEventListener("click", (event) => {
     if (event.detail > 0 && !againPressed) return;

@@ -9,10 +9,17 @@ import { setUpEnd } from "./end.js";
 import { setUpKeys } from "./keys.js";
 import { setUpOptions } from "./options.js";
 import { letGoOfKeys, setUpPad } from "./pad.js";
-import { prepare } from "./run.js";
+import { makeGame, prepare } from "./run.js";
+import { recall } from "./storage.js";
+import { askLanguage, learnWords } from "./texts.js";
 import { setUpTools } from "./tools.js";
 import { fit, setUpView } from "./view.js";
+import { setUpWords } from "./words.js";
 
+// The words first, in English, shown once the page knows its language.
+setUpWords();
+askLanguage(recall("language", ""));
+learnWords(makeGame, () => document.documentElement.classList.remove("wordless"));
 setUpView();
 setUpTools();
 setUpOptions();

@@ -6,22 +6,28 @@
 
 import { page, tell, wake } from "./state.js";
 import { recall, remember } from "./storage.js";
+import { N_, _, askLanguage, follow, language } from "./texts.js";
 import { showWholeScreen } from "./view.js";
 
 // The page's own options: what only a page does.
 const PAGE_OPTIONS = [
   {
     key: "feelClick",
-    label: "Feel the click",
-    about: "The phone buzzes with each click, once the page has been touched.",
+    label: N_("Feel the click"),
+    about: N_("The phone buzzes with each click, once the page has been touched."),
   },
   {
     key: "wholeScreen",
-    label: "Show the whole screen",
-    about: "A phone shows all of the machine's screen too, not only the part the lock stands in.",
+    label: N_("Show the whole screen"),
+    about: N_("A phone shows all of the machine's screen too, not only the part the lock stands in."),
     change: showWholeScreen,
   },
 ];
+
+const TEXT = {
+  // The Language option's first choice, the languages the browser is set to.
+  browsers: N_("The browser's"),
+};
 // Where an earlier page kept a setting under another name.
 const EARLIER_KEYS = { showClick: "seeClick" };
 
@@ -35,6 +41,7 @@ const keyOf = (name) => name.replace(/_([a-z])/g, (match, letter) => letter.toUp
 function stored(key, setting) {
   let kept = recall(key, null);
   if (kept === null && EARLIER_KEYS[key]) kept = recall(EARLIER_KEYS[key], null);
+  if (setting.choices) return setting.choices.some(([code]) => code === kept) ? kept : setting.default;
   if (setting.flag) return kept === null ? setting.default === 1 : kept === "1";
   const number = Number(kept);
   if (kept === null || kept === "" || !Number.isFinite(number)) return setting.default;
@@ -47,12 +54,23 @@ function addRow(key, setting, changed) {
   const row = document.createElement("div");
   row.className = "option";
   const label = document.createElement("label");
-  const input = document.createElement("input");
+  const choice = Boolean(setting.choices);
+  const input = document.createElement(choice ? "select" : "input");
   input.id = "option-" + key;
-  if (setting.flag) {
+  const name = document.createElement("span");
+  if (choice) {
+    // The browser's languages first, then each language by its own name.
+    for (const [code, own] of [["", ""], ...setting.choices]) {
+      const item = new Option(own, code);
+      if (code !== "") item.lang = code;
+      input.append(item);
+    }
+    input.value = values[key];
+    label.append(name, " ", input);
+  } else if (setting.flag) {
     input.type = "checkbox";
     input.checked = values[key];
-    label.append(input, " " + setting.label);
+    label.append(input, " ", name);
   } else {
     input.type = "range";
     input.min = String(setting.low);
@@ -62,16 +80,20 @@ function addRow(key, setting, changed) {
     const shown = document.createElement("output");
     shown.htmlFor = input.id;
     shown.textContent = input.value;
-    label.append(setting.label + " ", input, " ", shown);
+    label.append(name, " ", input, " ", shown);
     input.addEventListener("input", () => (shown.textContent = input.value));
   }
   const about = document.createElement("p");
   about.className = "about";
   about.id = input.id + "-about";
-  about.textContent = setting.about;
+  follow(() => {
+    name.textContent = _(setting.label);
+    about.textContent = _(setting.about);
+    if (choice) input.options[0].textContent = _(TEXT.browsers);
+  });
   input.setAttribute("aria-describedby", about.id);
-  input.addEventListener(setting.flag ? "change" : "input", () => {
-    values[key] = setting.flag ? input.checked : Number(input.value);
+  input.addEventListener(setting.flag || choice ? "change" : "input", () => {
+    values[key] = setting.flag ? input.checked : choice ? input.value : Number(input.value);
     remember(key, setting.flag ? (input.checked ? "1" : "0") : input.value);
     if (changed) changed(values[key]);
   });
@@ -89,7 +111,11 @@ export function learnSettings(game) {
   for (const setting of table) {
     const key = keyOf(setting.name);
     values[key] = stored(key, setting);
-    addRow(key, setting, tellCore);
+    // The language is the page's words' too.
+    addRow(key, setting, setting.choices ? (code) => {
+      askLanguage(code);
+      tellCore();
+    } : tellCore);
   }
   // The page's own after the core's.
   list.append(...pageRows);
@@ -100,7 +126,9 @@ export function settingsText() {
   let text = "";
   for (const setting of table ?? []) {
     const value = values[keyOf(setting.name)];
-    text += setting.name + " = " + (setting.flag ? (value ? 1 : 0) : value) + "\n";
+    // The language the page chose, which the game speaks too.
+    if (setting.choices) text += setting.name + " = " + language() + "\n";
+    else text += setting.name + " = " + (setting.flag ? (value ? 1 : 0) : value) + "\n";
   }
   return text;
 }

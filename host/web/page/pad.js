@@ -6,10 +6,7 @@
 
 import { page, tell, wake } from "./state.js";
 import { fit } from "./view.js";
-
-const TEXT = {
-  tapToStart: "Tap to start",
-};
+import { putWords } from "./words.js";
 
 const pad = document.getElementById("pad");
 const touches = new Map();  // pointer → { button, direction }
@@ -19,7 +16,7 @@ function showPad() {
   if (!pad.hidden) return;
   pad.hidden = false;
   document.body.classList.add("touch");
-  document.getElementById("prompt").textContent = TEXT.tapToStart;
+  putWords(document.getElementById("prompt"), "tap");
   fit();
 }
 

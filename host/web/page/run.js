@@ -11,10 +11,11 @@ import { learnSettings, pageOption, settingsText } from "./options.js";
 import { buzzClick } from "./pad.js";
 import { clearSound, pauseSound, soundClock, soundPost, soundRate, startSoundWhenAllowed } from "./sound.js";
 import { say } from "./speech.js";
+import { N_, _ } from "./texts.js";
 import { show } from "./view.js";
 
 const TEXT = {
-  noGame: "bax.js did not load",
+  noGame: N_("bax.js did not load"),
 };
 
 let wanted = false;  // a run is asked for before its instance is loaded
@@ -130,7 +131,7 @@ export function prepare() {
   page.loaded = false;
   errors = [];
   if (typeof createBax !== "function") {
-    failed(TEXT.noGame);
+    failed(_(TEXT.noGame));
     return;
   }
   const instance = {
@@ -139,12 +140,6 @@ export function prepare() {
     printErr: (line) => {
       errors.push(line);
       console.error(line);
-    },
-    instantiateWasm(imports, receive) {
-      compileGame()
-          .then((module) => WebAssembly.instantiate(module, imports).then((made) => receive(made, module)))
-          .catch((why) => failed(String(why)));
-      return {};
     },
     onRuntimeInitialized() {
       if (current.game !== instance) return;
@@ -160,5 +155,17 @@ export function prepare() {
     },
   };
   current.game = instance;
+  makeGame(instance, (why) => failed(String(why)));
+}
+
+// Makes an instance of the game (`instance` holds createBax's options) from
+// its code, compiled once; `failed(why)` when it cannot be made.
+export function makeGame(instance, failed) {
+  instance.instantiateWasm = (imports, receive) => {
+    compileGame()
+        .then((module) => WebAssembly.instantiate(module, imports).then((made) => receive(made, module)))
+        .catch(failed);
+    return {};
+  };
   Promise.resolve(createBax(instance)).catch(() => {});
 }

@@ -4,9 +4,15 @@
 // if the region was seen empty in between: it is cleared, and the words
 // come back a moment later.
 
+import { follow, language } from "./texts.js";
+
 const speech = document.getElementById("speech");
 let lastSaid = "";
 let sayTimer = 0;
+
+// The words are the game's, in the page's language: a screen reader reads
+// them in its voice for that language.
+follow(() => (speech.lang = language()));
 
 export function say(text) {
   clearTimeout(sayTimer);

@@ -3,11 +3,12 @@
 // the screenshot.
 
 import { recall, remember } from "./storage.js";
+import { N_, _, follow } from "./texts.js";
 import { fit, screen } from "./view.js";
 
 const TEXT = {
-  fullScreen: "Full screen",
-  leaveFullScreen: "Leave full screen",
+  fullScreen: N_("Full screen"),
+  leaveFullScreen: N_("Leave full screen"),
 };
 
 const help = document.getElementById("help");
@@ -53,9 +54,12 @@ export function setUpTools() {
     setHelp(showHelp.checked);
     remember("help", showHelp.checked ? "shown" : "hidden");
   });
+  // The button says what it does now.
+  const nameFullScreen = () =>
+    (fullScreenButton.textContent = _(document.fullscreenElement ? TEXT.leaveFullScreen : TEXT.fullScreen));
+  follow(nameFullScreen);
   document.addEventListener("fullscreenchange", () => {
-    // The button says what it does now.
-    fullScreenButton.textContent = document.fullscreenElement ? TEXT.leaveFullScreen : TEXT.fullScreen;
+    nameFullScreen();
     fit();
   });
   fullScreenButton.addEventListener("click", toggleFullScreen);

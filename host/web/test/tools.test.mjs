@@ -181,7 +181,9 @@ describe("the page's options", () => {
   test("are off and at full volume at first, and are remembered", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const options = () => page.evaluate(() => window.bax.assists());
-    const off = { showClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false };
+    // The language is the browser's ("") unless one is chosen.
+    const off = { showClick: false, feelClick: false, showSelected: false, speak: false, hold: false, wholeScreen: false,
+                  language: "" };
     assert.deepEqual(await options(), { ...off, volume: 100 });
     await page.getByRole("button", { name: "Options" }).click();
     // Each says what it does in a sentence, which a screen reader reads as
@@ -198,7 +200,8 @@ describe("the page's options", () => {
     await page.keyboard.press("Escape");
     await page.reload();
     await loaded(page);
-    const on = { showClick: true, feelClick: true, showSelected: true, speak: true, hold: true, wholeScreen: true };
+    const on = { showClick: true, feelClick: true, showSelected: true, speak: true, hold: true, wholeScreen: true,
+                 language: "" };
     assert.deepEqual(await options(), { ...on, volume: 40 });
     // The volume is the sound's: the title's clicks (6000 of 32768 at full
     // volume) come to the worklet at 40 %, and at 0 they are silence.
