@@ -482,18 +482,25 @@ std::vector<std::string> SaidIn(TestFrontend& front) {
 // Japanese; the core's own language option outweighs the frontend's for
 // the words, and a language the catalogue lacks is English.
 TEST(LibretroCore, TheFrontendsLanguageOrTheLanguageOptionSpeaks) {
-    const std::vector<std::string> english = {
-        "Dials 2 3 4 5, dial 1 picked", "1", "Dial 2, 3", "2", "Dial 3, 4", "3", "Dial 4, 5", "Open",
-        "The lock is open: 4 turns in 0.6 s. Start plays again."};
-    const std::vector<std::string> japanese = {"ダイヤル 2 3 4 5、ダイヤル1を選択",
-                                               "1",
-                                               "ダイヤル2、3",
-                                               "2",
-                                               "ダイヤル3、4",
-                                               "3",
-                                               "ダイヤル4、5",
-                                               "開きました",
-                                               "4回、0.6秒で錠前が開きました。スタートボタンでもう一度遊べます。"};
+    const std::vector<std::string> english = {"Dials 2 3 4 5, dial 1 picked",
+                                              "1",
+                                              "Dial 2, 3",
+                                              "2",
+                                              "Dial 3, 4",
+                                              "3",
+                                              "Dial 4, 5",
+                                              "Open",
+                                              "The lock is open: 4 turns in 0.6 s. Start plays again."};
+    const std::vector<std::string> japanese = {
+        "ダイヤル 2 3 4 5、ダイヤル1を選択",
+        "1",
+        "ダイヤル2、3",
+        "2",
+        "ダイヤル3、4",
+        "3",
+        "ダイヤル4、5",
+        "開きました",
+        "4回、0.6秒で錠前が開きました。スタートボタンでもう一度遊べます。"};
     const struct {
         const char* what;
         int frontend;        // its language, -1 for none told
