@@ -15,7 +15,7 @@ const shared = sharedBrowser();
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const japanese = { locale: "ja-JP" };
 
-// The screenshots the closing note shows, when BAX_SHOTS names a folder.
+// Screenshots for a person to look at, when BAX_SHOTS names a folder.
 async function shot(page, name) {
   if (process.env.BAX_SHOTS) await page.screenshot({ path: `${process.env.BAX_SHOTS}/${name}.png` });
 }
@@ -92,7 +92,7 @@ describe("a Japanese browser", { concurrency: true }, () => {
     const [, turns, seconds] = report.match(/^(\d+)回、(\d+\.\d)秒で錠前が開きました。/m) ?? [];
     assert.equal(turns, "4", report);
     assert.match(report, new RegExp(`このブラウザーでの練習の最高記録：4回、${seconds.replace(".", "\\.")}秒。回数も時間も新記録です！`));
-    assert.equal(await page.getByRole("button", { name: "もう一度遊ぶ" }).isVisible(), true);
+    assert.equal(await page.getByRole("button", { name: "もう一度" }).isVisible(), true);
     await shot(page, "ja-phone-end");
     assert.deepEqual(problems, []);
     await context.close();
