@@ -33,8 +33,8 @@ public:
     bool Finished() const;
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct Workings;
+    std::unique_ptr<Workings> workings_;
 };
 
 }  // namespace bax

@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-struct FiberStack::Parts {
+struct FiberStack::Workings {
     boost::context::fiber game;    // the game's side, while it is parked
     boost::context::fiber caller;  // the caller's side, while the game runs
 
@@ -48,34 +48,35 @@ struct FiberStack::Parts {
     void* callerKept = nullptr;
 };
 
-FiberStack::FiberStack(void (*entry)(void*), void* argument) : parts_(std::make_unique<Parts>()) {
-    Parts& parts = *parts_;
-    parts.game = boost::context::fiber(std::allocator_arg, Stack(&parts.gameBottom, &parts.gameSize),
-                                       [&parts, entry, argument](boost::context::fiber&& caller) {
-                                           parts.caller = std::move(caller);
-                                           stacks::Arrived(nullptr, &parts.callerBottom, &parts.callerSize);
-                                           entry(argument);
-                                           stacks::Leaving(nullptr, parts.callerBottom, parts.callerSize);
-                                           return std::move(parts.caller);
-                                       });
+FiberStack::FiberStack(void (*entry)(void*), void* argument) : workings_(std::make_unique<Workings>()) {
+    Workings& workings = *workings_;
+    workings.game =
+        boost::context::fiber(std::allocator_arg, Stack(&workings.gameBottom, &workings.gameSize),
+                              [&workings, entry, argument](boost::context::fiber&& caller) {
+                                  workings.caller = std::move(caller);
+                                  stacks::Arrived(nullptr, &workings.callerBottom, &workings.callerSize);
+                                  entry(argument);
+                                  stacks::Leaving(nullptr, workings.callerBottom, workings.callerSize);
+                                  return std::move(workings.caller);
+                              });
 }
 
 FiberStack::~FiberStack() = default;
 
 void FiberStack::ToGame() {
-    Parts& parts = *parts_;
-    stacks::Leaving(&parts.callerKept, parts.gameBottom, parts.gameSize);
-    parts.game = std::move(parts.game).resume();
-    stacks::Arrived(parts.callerKept, nullptr, nullptr);
+    Workings& workings = *workings_;
+    stacks::Leaving(&workings.callerKept, workings.gameBottom, workings.gameSize);
+    workings.game = std::move(workings.game).resume();
+    stacks::Arrived(workings.callerKept, nullptr, nullptr);
 }
 
 void FiberStack::ToCaller() {
-    Parts& parts = *parts_;
-    stacks::Leaving(&parts.gameKept, parts.callerBottom, parts.callerSize);
-    parts.caller = std::move(parts.caller).resume();
-    stacks::Arrived(parts.gameKept, &parts.callerBottom, &parts.callerSize);
+    Workings& workings = *workings_;
+    stacks::Leaving(&workings.gameKept, workings.callerBottom, workings.callerSize);
+    workings.caller = std::move(workings.caller).resume();
+    stacks::Arrived(workings.gameKept, &workings.callerBottom, &workings.callerSize);
 }
 
-bool FiberStack::Finished() const { return !parts_->game; }
+bool FiberStack::Finished() const { return !workings_->game; }
 
 }  // namespace bax

@@ -15,7 +15,7 @@
 
 namespace bax {
 
-struct FiberStack::Parts {
+struct FiberStack::Workings {
     void (*entry)(void*);
     void* argument;
     void* game = nullptr;    // the game's fiber
@@ -23,37 +23,39 @@ struct FiberStack::Parts {
     bool finished = false;
 
     static void WINAPI Run(void* self) {
-        Parts& parts = *static_cast<Parts*>(self);
-        parts.entry(parts.argument);
-        parts.finished = true;
+        Workings& workings = *static_cast<Workings*>(self);
+        workings.entry(workings.argument);
+        workings.finished = true;
         // A fiber's function must never return, which would end the thread:
         // it is left for good here, and deleted by its owner.
-        for (;;) SwitchToFiber(parts.caller);
+        for (;;) SwitchToFiber(workings.caller);
     }
 };
 
-FiberStack::FiberStack(void (*entry)(void*), void* argument) : parts_(std::make_unique<Parts>()) {
-    parts_->entry = entry;
-    parts_->argument = argument;
+FiberStack::FiberStack(void (*entry)(void*), void* argument) : workings_(std::make_unique<Workings>()) {
+    workings_->entry = entry;
+    workings_->argument = argument;
     // The floating-point state goes with each fiber, as the game's and the
     // frontend's may differ.
-    parts_->game = CreateFiberEx(0, kGameStackBytes, FIBER_FLAG_FLOAT_SWITCH, &Parts::Run, parts_.get());
-    if (parts_->game == nullptr) throw std::bad_alloc();
+    workings_->game =
+        CreateFiberEx(0, kGameStackBytes, FIBER_FLAG_FLOAT_SWITCH, &Workings::Run, workings_.get());
+    if (workings_->game == nullptr) throw std::bad_alloc();
 }
 
-FiberStack::~FiberStack() { DeleteFiber(parts_->game); }
+FiberStack::~FiberStack() { DeleteFiber(workings_->game); }
 
 void FiberStack::ToGame() {
-    Parts& parts = *parts_;
+    Workings& workings = *workings_;
     const bool wasThread = IsThreadAFiber() == FALSE;
-    parts.caller = wasThread ? ConvertThreadToFiberEx(nullptr, FIBER_FLAG_FLOAT_SWITCH) : GetCurrentFiber();
-    if (parts.caller == nullptr) throw std::bad_alloc();
-    SwitchToFiber(parts.game);
+    workings.caller =
+        wasThread ? ConvertThreadToFiberEx(nullptr, FIBER_FLAG_FLOAT_SWITCH) : GetCurrentFiber();
+    if (workings.caller == nullptr) throw std::bad_alloc();
+    SwitchToFiber(workings.game);
     if (wasThread) ConvertFiberToThread();
 }
 
-void FiberStack::ToCaller() { SwitchToFiber(parts_->caller); }
+void FiberStack::ToCaller() { SwitchToFiber(workings_->caller); }
 
-bool FiberStack::Finished() const { return parts_->finished; }
+bool FiberStack::Finished() const { return workings_->finished; }
 
 }  // namespace bax
