@@ -92,7 +92,15 @@ describe("a Japanese browser", { concurrency: true }, () => {
     const [, turns, seconds] = report.match(/^(\d+)回、(\d+\.\d)秒で錠前が開きました。/m) ?? [];
     assert.equal(turns, "4", report);
     assert.match(report, new RegExp(`このブラウザーでの練習の最高記録：4回、${seconds.replace(".", "\\.")}秒。回数も時間も新記録です！`));
-    assert.equal(await page.getByRole("button", { name: "もう一度" }).isVisible(), true);
+    const again = page.getByRole("button", { name: "もう一度" });
+    assert.equal(await again.isVisible(), true);
+    // On one line in the pad's middle: a Japanese word is never cut in two.
+    const lines = await again.evaluate((button) => {
+      const range = document.createRange();
+      range.selectNodeContents(button);
+      return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+    });
+    assert.equal(lines, 1, "Play again's words broke over lines");
     await shot(page, "ja-phone-end");
     assert.deepEqual(problems, []);
     await context.close();
