@@ -6,7 +6,7 @@
 #   cmake -DOUT=<file.h> -DFILES=<a;b;...> -P BaxCodeHash.cmake
 #
 # Writes BAX_CODE_HASH, the first 16 hex digits of the SHA-256 of the files'
-# contents, in the order given.
+# own SHA-256s, joined in the order given.
 set(bax_all "")
 foreach(file IN LISTS FILES)
   file(SHA256 "${file}" bax_one)

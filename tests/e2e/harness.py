@@ -1015,6 +1015,10 @@ class Bax(_Traced):
 
 # --- Wayland --------------------------------------------------------------------
 
+# How long a typist's wtype waits before its first key: time enough for
+# its keyboard to come to the seat and for the test to hold it still.
+TYPIST_PAUSE_MS = 3000
+
 class Sway:
     """A headless sway of its own, with one output of `size` device pixels at
     `scale`. sway will not run as root: when the tests are root (as on CI),
@@ -1150,11 +1154,17 @@ class Sway:
         is ready for it."""
         before = self.keyboards()
         # A pause to be held still in, once the keyboard has come.
-        process = self.keys(["sleep 3000", *steps])
+        started = time.monotonic()
+        process = self.keys([f"sleep {TYPIST_PAUSE_MS}", *steps])
         wait_until(lambda: process.poll() is not None or self.keyboards() > before, timeout,
                    "wtype's keyboard in the seat", interval=0.05)
         typist = Typist(self, process)
         typist.hold()
+        # Held after its pause, its first key may have gone before the test was ready.
+        if time.monotonic() - started >= TYPIST_PAUSE_MS / 1000:
+            typist.finish()
+            raise HarnessError(f"wtype's keyboard took over {TYPIST_PAUSE_MS} ms to come to the seat, "
+                               "so its typing could not be held before its first key")
         return typist
 
     def finish(self, process, timeout=30):

@@ -41,8 +41,9 @@ class FreshKeyboardsTest(unittest.TestCase):
                         self.assertTrue(bax.running(), f"bax ended with status {bax.process.returncode} "
                                         f"at keyboard {keyboard + 1}: {bax.stderr().strip()}")
                     # A key typed before bax has taken the keyboard goes
-                    # nowhere: a few, until one has turned a dial.
-                    keys = sway.keys(["sleep 300", "Down"] * 4)
+                    # nowhere: nine, one after another, until one has turned
+                    # a dial (nine turns never bring a dial back to its digit).
+                    keys = sway.keys(["sleep 300", "Down"] * 9)
                     bax.wait_for_screen(lambda s: one_dial_turned(harness.read_dials(s)), 30,
                                         "a dial turned by the last keyboard")
                     self.assertEqual(sway.finish(keys), "")

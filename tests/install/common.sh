@@ -91,8 +91,6 @@ desktop_value() {
     sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$2" | head -n 1
 }
 
-# Checks a desktop entry as desktop-file-validate does, and that it starts
-# `program` and shows the icon bax in the Game and LogicGame categories.
 # The translated manual pages under a man folder, one a line: one for each
 # language of the catalogue (BAX_LANGUAGES, which the build's tests set).
 translated_pages() {
@@ -101,6 +99,8 @@ translated_pages() {
     for code in $BAX_LANGUAGES; do echo "$1/$code/man6/bax.6.gz"; done
 }
 
+# Checks a desktop entry as desktop-file-validate does, and that it starts
+# `program` and shows the icon bax in the Game and LogicGame categories.
 check_desktop_entry() {
     local entry=$1 program=$2
     need desktop-file-validate
