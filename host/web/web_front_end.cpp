@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-// The page's side of the front end (index.html, Module.bax) does the
+// The page's side of the front end (page/run.js) does the
 // drawing, the timers and the sound device; these are the calls into it,
 // in JavaScript, which clang-format would lay out as C++.
 // clang-format off
@@ -111,6 +111,9 @@ std::string answer;
 
 // The parts of `text` between the separators (each part ended by one, the
 // last perhaps not).
+// A string from the page: JavaScript's null or undefined comes as none.
+const char* Given(const char* text) { return text != nullptr ? text : ""; }
+
 std::vector<std::string> Parts(std::string_view text, char separator) {
     std::vector<std::string> parts;
     while (!text.empty()) {
@@ -341,7 +344,7 @@ EMSCRIPTEN_KEEPALIVE const char* bax_settings_table() {
 // instance of the game holds it: `text` (with its `context`, "" for none)
 // in the language `code`.
 EMSCRIPTEN_KEEPALIVE const char* bax_text(const char* code, const char* context, const char* text) {
-    bax::answer = bax::Translate(code, context, text);
+    bax::answer = bax::Translate(bax::Given(code), bax::Given(context), bax::Given(text));
     return bax::answer.c_str();
 }
 
@@ -349,8 +352,8 @@ EMSCRIPTEN_KEEPALIVE const char* bax_text(const char* code, const char* context,
 // browser's), else the first of the browser's languages, one a line
 // (navigator.languages), that the catalogue has.
 EMSCRIPTEN_KEEPALIVE const char* bax_language(const char* setting, const char* wanted) {
-    const std::vector<std::string> languages = bax::Parts(wanted, '\n');
-    const char* chosen = bax::LanguageOfSetting(setting);
+    const std::vector<std::string> languages = bax::Parts(bax::Given(wanted), '\n');
+    const char* chosen = bax::LanguageOfSetting(bax::Given(setting));
     bax::answer = bax::ChooseLanguage(chosen != nullptr ? chosen : "", languages);
     return bax::answer.c_str();
 }
@@ -358,10 +361,10 @@ EMSCRIPTEN_KEEPALIVE const char* bax_language(const char* setting, const char* w
 // `text` with its blanks filled: `fillings` holds each name and its value,
 // each ended by a unit separator (U+001F).
 EMSCRIPTEN_KEEPALIVE const char* bax_fill(const char* text, const char* fillings) {
-    const std::vector<std::string> parts = bax::Parts(fillings, '\x1f');
+    const std::vector<std::string> parts = bax::Parts(bax::Given(fillings), '\x1f');
     std::vector<bax::Filling> filled;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) filled.push_back({parts[i], parts[i + 1]});
-    bax::answer = bax::Fill(text, filled);
+    bax::answer = bax::Fill(bax::Given(text), filled);
     return bax::answer.c_str();
 }
 

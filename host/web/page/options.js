@@ -111,12 +111,13 @@ export function learnSettings(game) {
   for (const setting of table) {
     const key = keyOf(setting.name);
     values[key] = stored(key, setting);
-    // The language is the page's words' too.
-    addRow(key, setting, setting.choices ? (code) => {
-      askLanguage(code);
-      tellCore();
-    } : tellCore);
+    // The language is the page's words' too, as the Options show it: a
+    // code kept that the catalogue lacks is the browser's.
+    if (setting.choices) askLanguage(values[key]);
+    addRow(key, setting, setting.choices ? askLanguage : tellCore);
   }
+  // The page's language, whenever it is learnt or changed, is the game's.
+  follow(tellCore);
   // The page's own after the core's.
   list.append(...pageRows);
 }

@@ -162,4 +162,14 @@ describe("the Language option", { concurrency: true }, () => {
     assert.deepEqual(problems, []);
     await context.close();
   });
+
+  test("a language kept that the catalogue lacks is the browser's, on the page as in its Options", { timeout: 120_000 }, async () => {
+    const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", japanese,
+                                                       () => localStorage.setItem("bax.language", "fr"));
+    await page.waitForFunction(() => window.bax.loaded && document.documentElement.lang === "ja", null, { timeout: 60_000 });
+    await page.getByRole("button", { name: "オプション" }).click();
+    assert.equal(await page.getByLabel("言語").inputValue(), "");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
 });
