@@ -54,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bax::OptionValues read = bax::ReadOptions(lookup);
     std::vector<std::string> warnings;
-    bax::SettingsFromText("core options", read.settings, warnings);
+    const bax::Settings settings = bax::SettingsFromText("core options", read.settings, warnings);
     if (!warnings.empty()) Broken("a setting the settings reader does not take", warnings.front());
+    // A save state takes its start's settings only as the options write them.
+    if (bax::OptionsSettingsText(settings) != read.settings)
+        Broken("settings the options write otherwise than they read", read.settings);
     if (!read.commandLine.empty() && (read.commandLine.size() != 4 || !IsDigits(read.commandLine)))
         Broken("a combination that is not four digits", read.commandLine);
     for (const retro_core_option_display& shown : bax::OptionsShown(lookup))

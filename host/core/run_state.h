@@ -116,9 +116,6 @@ inline constexpr std::size_t kMostSavedKeys = 256;
 inline constexpr std::size_t kMostSavedHistory = 256;
 inline constexpr std::size_t kMostSavedWords = 256;
 inline constexpr std::size_t kMostSavedHolders = 8;
-// The most bytes a saved run takes.
-inline constexpr std::size_t kRunStateBytes = 160 * 1024;
-
 // Whether `state` has no more of each than a saved run holds.
 bool FitsRunState(const RunState& state);
 

@@ -51,6 +51,13 @@ bool speechTold = false;              // the player has been told what speaking 
 // one frame, a frame's worth at most, and none while no game runs.
 std::mutex keysLock;
 std::vector<bax::RetroKeyEvent> keysWaiting;
+bool keysTaken = false;  // a run takes keys; written, as keysWaiting, under keysLock
+
+void TakeKeys(bool taken) {
+    std::lock_guard<std::mutex> hold(keysLock);
+    keysTaken = taken;
+    keysWaiting.clear();
+}
 
 std::vector<std::int16_t> stereo(2 * bax::kSamplesPerFrame);
 
@@ -175,8 +182,7 @@ void StartRun(const bax::RunStart& start) {
     run = std::make_unique<LibretroRun>(start, settings);
     for (const std::string& warning : warnings) Log(RETRO_LOG_WARN, warning);
     RunStarted();
-    std::lock_guard<std::mutex> hold(keysLock);
-    keysWaiting.clear();
+    TakeKeys(true);
 }
 
 void StartNewRun() {
@@ -239,8 +245,11 @@ void RETRO_CALLCONV KeyEvent(bool down, unsigned keycode, std::uint32_t, std::ui
     const std::optional<bax::RetroKeyEvent> key = bax::RetroKey(down, keycode, modifiers);
     std::lock_guard<std::mutex> hold(keysLock);
     // A frame takes as many keys as anyone types in a frame; the rest of a
-    // flood is dropped, as are keys with no game to take them.
-    if (key && run && keysWaiting.size() < bax::kMostKeysPerFrame) keysWaiting.push_back(*key);
+    // flood is dropped, as are keys with no game to take them. A key let go
+    // still comes (up to as many again), so that no key stays held.
+    if (!key || !keysTaken) return;
+    const std::size_t room = key->down ? bax::kMostKeysPerFrame : 2 * bax::kMostKeysPerFrame;
+    if (keysWaiting.size() < room) keysWaiting.push_back(*key);
 }
 
 }  // namespace
@@ -282,6 +291,7 @@ RETRO_API void retro_init() {
 }
 
 RETRO_API void retro_deinit() {
+    TakeKeys(false);
     run.reset();
     logLine = nullptr;
 }
@@ -341,7 +351,10 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
 
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
-RETRO_API void retro_unload_game() { run.reset(); }
+RETRO_API void retro_unload_game() {
+    TakeKeys(false);
+    run.reset();
+}
 
 RETRO_API void retro_reset() {
     if (run) StartNewRun();
@@ -409,10 +422,8 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     // Run-ahead and rewind load the state of a moment ago: when the game is
     // parked where it was, the run is put back as it stands.
     if (run->LoadInPlace(*state)) {
-        const bool told = endTold;
         const bool owed = pictureOwed;
         RunStarted();
-        endTold = told;
         pictureOwed = owed || !run->PictureAsBefore();
         return true;
     }
@@ -425,14 +436,15 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     const bool told = endTold && before->Ended();
     run = LibretroRun::Load(*state, before.get());
     if (!run) {
-        Log(RETRO_LOG_ERROR,
-            std::string("bax: ") + bax::_("the saved game could not be entered again; a new one starts"));
+        Tell(std::string("bax: ") + bax::_("the saved game could not be entered again; a new one starts"),
+             RETRO_LOG_ERROR, 4000);
         StartNewRun();
         return false;
     }
     const bool owed = pictureOwed;
     RunStarted();
-    endTold = told && run->Ended();
+    endTold =
+        told && run->Ended() && run->Status() == before->Status() && run->Summary() == before->Summary();
     pictureOwed = owed || !run->PictureAsBefore();
     return true;
 }

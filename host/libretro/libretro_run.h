@@ -32,8 +32,9 @@ inline constexpr int kSamplesPerFrame = 48000 / kFramesPerSecond;
 class LibretroRun final : public FrontEnd {
 public:
     // A fresh machine and game state, the game not yet started, with
-    // `settings` (read from start.settings beforehand); only one run may
-    // exist at a time, as there is one machine.
+    // `settings` (read from start.settings beforehand). There is one
+    // machine: a new run takes it over from the run before, which must be
+    // parked, and only one runs at a time.
     LibretroRun(const RunStart& start, const Settings& settings);
     // The run a state holds, at the state's frame: its checkpoint entered
     // again and the frames since played quietly, the picture composed once,

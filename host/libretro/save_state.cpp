@@ -137,8 +137,10 @@ void StateBytesOf(StateBytes& b, SaveState& state) {
     const RunFrames& run = checkpoint.run;
     if (checkpoint.host) {
         const HostCoreState& core = checkpoint.host->host;
+        // Parked in a wait, the run wakes when its host core asked to.
+        const bool parked = core.place == RunPlace::kKeyPoll || core.place == RunPlace::kHold;
         if (run.ended != (core.place == RunPlace::kEnded) || (run.ended && run.status != core.status) ||
-            run.shownOnce != core.shownOnce)
+            run.shownOnce != core.shownOnce || (parked && run.wakeAt != core.waitUntil))
             b.Refuse();
     } else if (run.frame != 0 || run.wakeAt != 0 || run.shownOnce || run.joypad != 0 ||
                !run.keysDown.empty() || run.ended || run.opened) {
@@ -157,7 +159,6 @@ void Header(StateBytes& b) {
 
 bool ReplayRoom::Add(const FrameInput& input) {
     ++frames_;
-    if (!input.Empty()) ++entries_;
     keys_ += input.keys.size();
     if (input.settings) ++settings_;
     if (frames_ > kMostReplayFrames || keys_ > kMostReplayKeys || settings_ > kMostReplaySettings ||

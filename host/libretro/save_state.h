@@ -92,7 +92,7 @@ public:
 
 private:
     std::uint32_t frames_ = 0;
-    std::size_t entries_ = 0, keys_ = 0, settings_ = 0;
+    std::size_t keys_ = 0, settings_ = 0;
     bool full_ = false;
 };
 

@@ -389,6 +389,20 @@ TEST(LibretroCore, TheKeyboardGivesTheCursorKeys) {
     EXPECT_EQ(front.picture, Doc("opened"));
 }
 
+TEST(LibretroCore, AKeyLetGoAmidAFloodOfKeysIsLetGo) {
+    TestFrontend front(Combination("1234"));
+    UntilLock(front);
+    front.Key(true, RETROK_DOWN);
+    front.Run(2);
+    // More keys in one frame than a frame takes, then the key let go.
+    for (int i = 0; i < 40; ++i) front.Key(true, RETROK_a);
+    front.Key(false, RETROK_DOWN);
+    front.Run(2);
+    const int before = front.wholeFrames;
+    front.Run(2 * kFps);
+    EXPECT_EQ(front.wholeFrames, before) << "the key let go went on turning its dial";
+}
+
 TEST(LibretroCore, AFrontendWithoutBitmasksGivesTheButtonsOneByOne) {
     TestFrontend::noBitmasks = true;
     {

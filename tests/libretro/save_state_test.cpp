@@ -202,6 +202,30 @@ TEST(LibretroCore, AStateFromEachPlaceGoesOnAsTheRunDid) {
     }
 }
 
+TEST(LibretroCore, AStateOfAnotherRunsEndLoadedOnAnEndTellsItsOwn) {
+    // The end of a quick run, saved; then a slow run to its end, told.
+    TestFrontend front(Combination("1234"));
+    UntilLock(front);
+    Open(front);
+    front.Run(kFps);
+    ASSERT_EQ(front.status, "The lock is open: 4 turns in 0.6 s. Start plays again.");
+    bool saved = false;
+    const std::vector<std::uint8_t> quick = front.Serialize(&saved);
+    ASSERT_TRUE(saved);
+    front.Reset();
+    UntilLock(front);
+    front.Tap(kOpening[0]);
+    front.Run(10 * kFps);
+    for (std::size_t i = 1; i < std::size(kOpening); ++i) front.Tap(kOpening[i]);
+    front.Run(kFps);
+    ASSERT_EQ(front.status, "The lock is open: 4 turns in 10.6 s. Start plays again.");
+    // The quick run's end loaded over it is the quick run's, told and shown.
+    ASSERT_TRUE(front.Unserialize(quick));
+    front.Run(2);
+    EXPECT_EQ(front.status, "The lock is open: 4 turns in 0.6 s. Start plays again.");
+    EXPECT_EQ(front.messages.back(), "The lock is open: 4 turns in 0.6 s. Start plays again.");
+}
+
 TEST(LibretroCore, AStateIsOneSizeWhateverTheRun) {
     TestFrontend front;
     const std::size_t size = front.SerializeSize();
