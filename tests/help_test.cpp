@@ -27,27 +27,6 @@ std::string Flowing(const bax::SystemWords& words, const char* lineEnd = " ") {
     return std::regex_replace(std::regex_replace(text, std::regex("\n"), lineEnd), std::regex(" +"), " ");
 }
 
-// The columns a terminal gives a line of UTF-8: two for a wide character
-// (the CJK characters, kana, full-width forms and their punctuation), one
-// for any other.
-std::size_t Columns(std::string_view line) {
-    std::size_t columns = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < line.size(); ++k)
-            c = c << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-        columns += wide ? 2 : 1;
-        i += length;
-    }
-    return columns;
-}
-
 // Each test leaves the host in English, as a run starts.
 class Help : public ::testing::Test {
 protected:
@@ -105,7 +84,8 @@ TEST_F(Help, FitsTheTerminalAndListsEverySettingInEveryLanguage) {
                 bax::UsageText(words, "C:\\Users\\player\\AppData\\Roaming\\bax\\bax.conf");
             for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
                  start = end + 1)
-                EXPECT_LE(Columns(help.substr(start, end - start)), 79u) << help.substr(start, end - start);
+                EXPECT_LE(bax::Columns(help.substr(start, end - start)), 79u)
+                    << help.substr(start, end - start);
             std::size_t at = 0;
             for (const bax::SettingInfo& setting : bax::AllSettings()) {
                 std::string line = std::string("\n  ") + setting.name;
@@ -114,6 +94,32 @@ TEST_F(Help, FitsTheTerminalAndListsEverySettingInEveryLanguage) {
                 ASSERT_NE(at, std::string::npos) << setting.name;
             }
         }
+    }
+}
+
+// In every language each setting's description starts in the same column
+// of the terminal, whatever the width of its values' words (a wide
+// character takes two).
+TEST_F(Help, TheSettingsDescriptionsLineUpInEveryLanguage) {
+    for (const bax::LanguageInfo& language : bax::Languages()) {
+        SCOPED_TRACE(language.code);
+        bax::UseLanguage(language.code);
+        const std::string help = bax::SettingsHelp();
+        std::vector<std::size_t> columns;
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = help.substr(start, end - start);
+            // The description: past the name and the values, and the blanks after them.
+            const std::size_t values = line.find_first_not_of(' ', line.find(' ', 2));
+            const std::size_t description = line.find_first_not_of(' ', line.find(' ', values));
+            ASSERT_NE(description, std::string::npos) << line;
+            columns.push_back(bax::Columns(line.substr(0, description)));
+            lines.push_back(line);
+        }
+        ASSERT_EQ(columns.size(), bax::AllSettings().size()) << help;
+        for (std::size_t i = 1; i < columns.size(); ++i)
+            EXPECT_EQ(columns[i], columns[0]) << lines[i] << "\n" << lines[0];
     }
 }
 

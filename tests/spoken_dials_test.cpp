@@ -7,6 +7,7 @@
 #include "game/lock.h"
 #include "host/core/host_core.h"
 #include "host/core/phrases.h"
+#include "host/core/run_state.h"
 #include "host/core/texts.h"
 #include "pc98/tones.h"
 #include "support/fake_front_end.h"
@@ -204,6 +205,31 @@ TEST(SpokenDials, PhrasesFillInTheDials) {
     EXPECT_EQ(bax::Phrase(bax::kPhrases.picked, view), "ダイヤル3、7");
     EXPECT_EQ(bax::Phrase(bax::kPhrases.turned, view), "7");
     EXPECT_EQ(bax::Phrase(bax::kPhrases.open, view), "開きました");
+    bax::UseLanguage("en");
+}
+
+// The summary's time is rounded to tenths before its unit is chosen: a
+// run a hair short of a minute reads as the minute it rounds to.
+TEST(RunSummary, TheTimeIsRoundedBeforeItIsToldInSecondsOrMinutes) {
+    const struct {
+        const char* language;
+        int turns;
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {"en", 4, 0.6, "The lock is open: 4 turns in 0.6 s."},
+        {"en", 7, 59.94, "The lock is open: 7 turns in 59.9 s."},
+        {"en", 7, 59.96, "The lock is open: 7 turns in 1 min 0 s."},
+        {"en", 12, 125, "The lock is open: 12 turns in 2 min 5 s."},
+        {"en", 1, 3.25, "The lock is open: 1 turn in 3.3 s."},
+        {"ja", 7, 59.96, "7回、1分0秒で錠前が開きました。"},
+        {"ja", 1, 0.6, "1回、0.6秒で錠前が開きました。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.seconds));
+        bax::UseLanguage(c.language);
+        EXPECT_EQ(bax::SummaryText({c.turns, c.seconds}), c.text);
+    }
     bax::UseLanguage("en");
 }
 

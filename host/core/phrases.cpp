@@ -4,8 +4,8 @@
 #include "host/core/game_view.h"
 #include "host/core/run_state.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace bax {
 
@@ -23,22 +23,46 @@ std::string Phrase(const char* text, const DialsView& dials) {
                                     });
 }
 
-std::string SummaryText(const RunSummary& summary) {
-    char number[32];
-    std::string time;
-    if (summary.seconds < 60) {
-        std::snprintf(number, sizeof number, "%.1f", summary.seconds);
-        time = Fill(_(kSummary.seconds), {{"seconds", number}});
-    } else {
-        const double minutes = std::floor(summary.seconds / 60);
-        std::snprintf(number, sizeof number, "%.0f", std::floor(summary.seconds - 60 * minutes));
-        time = Fill(_(kSummary.minutes),
-                    {{"minutes", std::to_string(static_cast<long>(minutes))}, {"seconds", number}});
+namespace {
+
+// The words of a summary: the time, a count of turns of one and of more,
+// and the whole.
+const struct {
+    const char* seconds;
+    const char* minutes;
+    const char* oneTurn;  // in the context "one"
+    const char* turns;    // in the context "more than one"
+    const char* opened;
+} kSummary{
+    N_("{seconds} s"),
+    N_("{minutes} min {seconds} s"),
+    NC_("one", "{turns} turn"),
+    NC_("more than one", "{turns} turns"),
+    N_("The lock is open: {turns} in {time}."),
+};
+
+}  // namespace
+
+std::string TimeText(double seconds) {
+    // Rounded first, so that 59.96 s is told as the minute it rounds to.
+    const long long tenths = std::llround(std::max(seconds, 0.0) * 10);
+    if (tenths < 600) {
+        return Fill(_(kSummary.seconds),
+                    {{"seconds", std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)}});
     }
-    const std::string turns =
-        Fill(summary.turns == 1 ? C_("one", kSummary.oneTurn) : C_("more than one", kSummary.turns),
-             {{"turns", std::to_string(summary.turns)}});
-    return Fill(_(kSummary.opened), {{"turns", turns}, {"time", time}});
+    const long long whole = tenths / 10;
+    return Fill(_(kSummary.minutes),
+                {{"minutes", std::to_string(whole / 60)}, {"seconds", std::to_string(whole % 60)}});
+}
+
+std::string TurnsText(int turns) {
+    return Fill(turns == 1 ? C_("one", kSummary.oneTurn) : C_("more than one", kSummary.turns),
+                {{"turns", std::to_string(turns)}});
+}
+
+std::string SummaryText(const RunSummary& summary) {
+    return Fill(_(kSummary.opened),
+                {{"turns", TurnsText(summary.turns)}, {"time", TimeText(summary.seconds)}});
 }
 
 }  // namespace bax

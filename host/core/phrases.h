@@ -39,21 +39,10 @@ std::string Phrase(const char* text, const DialsView& dials);
 // "The lock is open: 7 turns in 12.3 s." (past a minute, "2 min 5 s").
 std::string SummaryText(const RunSummary& summary);
 
-// The words of a summary, which the page fills in as well: the time, a
-// count of turns of one and of more, and the whole.
-struct SummaryWords {
-    const char* seconds;
-    const char* minutes;
-    const char* oneTurn;  // in the context "one"
-    const char* turns;    // in the context "more than one"
-    const char* opened;
-};
-inline constexpr SummaryWords kSummary{
-    N_("{seconds} s"),
-    N_("{minutes} min {seconds} s"),
-    NC_("one", "{turns} turn"),
-    NC_("more than one", "{turns} turns"),
-    N_("The lock is open: {turns} in {time}."),
-};
+// Its parts, which the page's bests are told in too: a time in seconds,
+// rounded to tenths before it is told in seconds or minutes, and a count
+// of turns.
+std::string TimeText(double seconds);
+std::string TurnsText(int turns);
 
 }  // namespace bax

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace bax {
 namespace {
@@ -36,14 +37,14 @@ const SettingInfo kSettings[] = {
      N_("Speak the dials"),
      N_("Each dial picked and each digit turned to is said, for a player who cannot see the screen.")},
     {"language", nullptr, nullptr, 0, 0, N_("the language bax writes and speaks in"), N_("Language"),
-     N_("The language of the page's words and of the spoken dials: the browser's, or one of these."),
+     N_("The language of bax's words and of the spoken dials: the system's, or one of these."),
      &Settings::language, LanguageCodes},
 };
 
 // The words a choice takes, as a warning lists them: "en, ja".
-std::string ChoicesOf(const SettingInfo& entry, const char* between) {
+std::string ChoicesOf(const SettingInfo& entry) {
     std::string words;
-    for (const std::string& word : entry.choices()) words += (words.empty() ? "" : between) + word;
+    for (const std::string& word : entry.choices()) words += (words.empty() ? "" : ", ") + word;
     return words;
 }
 
@@ -98,7 +99,7 @@ void Apply(const SettingInfo& entry, std::string_view text, const std::string& w
             const std::string& now = settings.*entry.choice;
             warnings.push_back("bax: " + Fill(_("{what} is no language code ({codes}); using {language}"),
                                               {{"what", what},
-                                               {"codes", ChoicesOf(entry, ", ")},
+                                               {"codes", ChoicesOf(entry)},
                                                {"language", now.empty() ? _("the system's") : now}}));
         }
         return;
@@ -190,30 +191,40 @@ std::string VariableOf(const SettingInfo& setting) {
 
 std::string SettingsHelp() {
     const Settings defaults;
-    std::string text;
+    struct Line {
+        std::string name, range, fallback;
+    };
+    std::vector<Line> lines;
+    // The descriptions' column: past the widest range, counted as a terminal
+    // shows it (a wide character takes two), so that they line up in each language.
+    std::size_t column = 23;
     for (const SettingInfo& setting : kSettings) {
-        std::string range, fallback;
+        Line line{"  " + std::string(setting.name), "", ""};
         if (setting.choice != nullptr) {
             // Not the words themselves, which grow with the catalogue: a
             // language is a code, as the warning for a wrong one lists them.
-            // Translators: the values of the language setting in the help's table of settings (at most 5
-            // columns).
-            range = _("code");
-            fallback = _("the system's");
+            // Translators: the values of the language setting in the help's table of settings: one
+            // short word, as the table's column widens to fit it.
+            line.range = _("code");
+            line.fallback = _("the system's");
         } else if (setting.flag != nullptr) {
-            range = "0/1";
-            fallback = defaults.*setting.flag ? "1" : "0";
+            line.range = "0/1";
+            line.fallback = defaults.*setting.flag ? "1" : "0";
         } else {
-            range = std::to_string(setting.low) + "-" + std::to_string(setting.high);
-            fallback = std::to_string(defaults.*setting.number);
+            line.range = std::to_string(setting.low) + "-" + std::to_string(setting.high);
+            line.fallback = std::to_string(defaults.*setting.number);
         }
-        std::string line = "  " + std::string(setting.name);
-        line.resize(17, ' ');
-        line += range + " ";
-        line.resize(std::max<std::size_t>(line.size(), 23), ' ');
+        line.name.resize(17, ' ');
+        column = std::max(column, line.name.size() + Columns(line.range) + 1);
+        lines.push_back(std::move(line));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
         // Translators: a setting's line of the help: what it does, and the value it has unless set.
-        text +=
-            line + Fill(_("{help} ({default})"), {{"help", _(setting.help)}, {"default", fallback}}) + "\n";
+        text += line.name + line.range + std::string(column - line.name.size() - Columns(line.range), ' ') +
+                Fill(_("{help} ({default})"), {{"help", _(kSettings[i].help)}, {"default", line.fallback}}) +
+                "\n";
     }
     return text;
 }

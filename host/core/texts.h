@@ -11,6 +11,7 @@
 // a translation keeps each of them.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -67,5 +68,10 @@ struct Filling {
 // braces (gettext's python-brace-format, which msgfmt checks).
 std::string Fill(std::string_view text, std::initializer_list<Filling> fillings);
 std::string Fill(std::string_view text, std::span<const Filling> fillings);
+
+// The columns a terminal gives a line of UTF-8: two for a wide character
+// (the CJK characters, kana, full-width forms and their punctuation), one
+// for any other.
+std::size_t Columns(std::string_view line);
 
 }  // namespace bax

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/web/web_front_end.h"
 
+#include "host/core/phrases.h"
+#include "host/core/run_state.h"
 #include "host/core/texts.h"
 #include "host/core/trace.h"
 #include "host/system/system.h"
@@ -365,6 +367,26 @@ EMSCRIPTEN_KEEPALIVE const char* bax_fill(const char* text, const char* fillings
     std::vector<bax::Filling> filled;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) filled.push_back({parts[i], parts[i + 1]});
     bax::answer = bax::Fill(bax::Given(text), filled);
+    return bax::answer.c_str();
+}
+
+// The end's report (page/end.js) in the language `code`, as every front end
+// tells it: the run's summary, and a best's time and turns.
+EMSCRIPTEN_KEEPALIVE const char* bax_summary(const char* code, int turns, double seconds) {
+    bax::UseLanguage(code);
+    bax::answer = bax::SummaryText({turns, seconds});
+    return bax::answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* bax_time(const char* code, double seconds) {
+    bax::UseLanguage(code);
+    bax::answer = bax::TimeText(seconds);
+    return bax::answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* bax_turns(const char* code, int turns) {
+    bax::UseLanguage(code);
+    bax::answer = bax::TurnsText(turns);
     return bax::answer.c_str();
 }
 

@@ -3,7 +3,7 @@
 mark, no sentence a player reads is left unmarked, and the build's checks of
 a translation (msgfmt --check and make_catalogue) stop each kind of fault.
 
-Settings from the environment (tests/catalogue/CMakeLists.txt sets them):
+Settings from the environment (tests/CMakeLists.txt sets them):
     BAX_SOURCE_DIR      the source tree
     BAX_MAKE_CATALOGUE  the build's make_catalogue
     BAX_CMAKE           cmake, which runs cmake/BaxTemplate.cmake
@@ -30,6 +30,9 @@ NOT_FOR_THE_PLAYER = [
     "SAPI's voice cannot speak: ", "no SAPI voice: ",
     # x_display.cpp: the X server's refusal as libxcb words it, looked for in its text.
     "Maximum number of clients",
+    # The page's selectors and media query: keys.js's dialogs and buttons,
+    # pad.js's touch screen, words.js's parts of a text.
+    "#help, #tools, #again, dialog", "(any-pointer: coarse)", ":scope > [data-part]",
 ]
 
 
@@ -131,9 +134,6 @@ class CatalogueTest(unittest.TestCase):
             for literal, marked, line in literals(text):
                 words = re.findall(r"[A-Za-z]{2,}", literal)
                 if marked or len(words) < 3 or " " not in literal:
-                    continue
-                # The page's selectors and media queries are no words.
-                if literal.startswith(("(", "#", ":", ".")) or "[" in literal:
                     continue
                 if any(known in literal for known in NOT_FOR_THE_PLAYER):
                     continue

@@ -7,8 +7,10 @@ table's order, with its values and its default where the list gives them.
     settings_docs.py BAX SOURCE_DIR
 
 The lists: the README's table of settings, the manual page's entries and its
-ENVIRONMENT line (dist/bax.6.in), and the Windows README's list
-(dist/windows/README.txt.in). The example settings file (dist/bax.conf) is
+ENVIRONMENT line (dist/bax.6.in), the Windows README's list
+(dist/windows/README.txt.in) and the Japanese ones' (README.ja.md's table, its
+names only, and dist/windows/README-ja.txt.in's list). The example settings
+file (dist/bax.conf.in) is
 the unit tests' (SettingsFile.TheExampleFileIsGoodAsItIsAndWithEverySettingTakenIn),
 and the README's copy of the help readme_help.py's.
 """
@@ -116,10 +118,18 @@ def manual(path, settings):
     return problems
 
 
-def windows_readme(path, settings):
+def windows_readme(path, settings, what="the Windows README"):
     with open(path, encoding="utf-8") as f:
         names = re.findall(r"^  ([a-z_]+) = ", f.read(), re.MULTILINE)
-    return in_order("the Windows README's list of settings", names, settings)
+    return in_order(f"{what}'s list of settings", names, settings)
+
+
+def japanese_readme(path, settings):
+    """The names of README.ja.md's table of settings: its values and
+    defaults are in Japanese words."""
+    with open(path, encoding="utf-8") as f:
+        names = re.findall(r"^\| `([a-z_]+)` \|", f.read(), re.MULTILINE)
+    return in_order("README.ja.md's table of settings", names, settings)
 
 
 def main():
@@ -129,15 +139,18 @@ def main():
     settings = table(program)
     problems = (readme(os.path.join(source, "README.md"), settings) +
                 manual(os.path.join(source, "dist/bax.6.in"), settings) +
-                windows_readme(os.path.join(source, "dist/windows/README.txt.in"), settings))
+                windows_readme(os.path.join(source, "dist/windows/README.txt.in"), settings) +
+                japanese_readme(os.path.join(source, "README.ja.md"), settings) +
+                windows_readme(os.path.join(source, "dist/windows/README-ja.txt.in"), settings,
+                               "the Japanese Windows README"))
     for problem in problems:
         print(problem)
     if problems:
         print("the settings are one table, host/core/settings.cpp: docs/code-map.md says how a setting "
               "is added, and where it is told")
         return 1
-    print(f"the README, the manual page and the Windows README name the {len(settings)} settings "
-          "of the table")
+    print(f"the READMEs, the manual page and the Windows READMEs, in English and Japanese, name the "
+          f"{len(settings)} settings of the table")
     return 0
 
 

@@ -7,19 +7,13 @@ import { recall, remember } from "./storage.js";
 import { letGoOfKeys } from "./pad.js";
 import { start } from "./run.js";
 import { startSoundWhenAllowed } from "./sound.js";
-import { NC_, N_, C_, _, fill, follow } from "./texts.js";
+import { N_, _, fill, follow, summary, timeText, turnsText } from "./texts.js";
 import { newRun } from "./view.js";
 
 // The report's words: numbers go in their blanks, in each language's order.
-// The run's own are the host core's (host/core/phrases.h, kSummary), which
-// the libretro core's end tells too.
+// The run's own, its summary and the bests' turns and time, are the host
+// core's (host/core/phrases.h), which the libretro core's end tells too.
 const TEXT = {
-  seconds: N_("{seconds} s"),
-  minutes: N_("{minutes} min {seconds} s"),
-  // A count of one, and any other.
-  oneTurn: NC_("one", "{turns} turn"),
-  turns: NC_("more than one", "{turns} turns"),
-  opened: N_("The lock is open: {turns} in {time}."),
   best: N_("Best in this browser: {turns}, {time}."),
   bestAtPractice: N_("Best in this browser at practice: {turns}, {time}."),
   newBestTurns: N_(" A new best for turns!"),
@@ -31,21 +25,12 @@ const TEXT = {
 // A number and the word after it stay on one line.
 const together = (text) => text.replace(/(\d) (?=\p{L})/gu, "$1\u00a0");
 
-const turnsText = (turns) =>
-  together(fill(turns === 1 ? C_("one", TEXT.oneTurn) : C_("more than one", TEXT.turns), { turns }));
-
 const end = document.getElementById("end");
 const reportRun = document.getElementById("report-run");    // the run's turns and time, or its failure
 const reportBest = document.getElementById("report-best");  // this browser's bests
 const again = document.getElementById("again");
 
 let broken = false;  // the game could not go on: playing again reloads the page
-
-function seconds(value) {
-  if (value < 60) return together(fill(_(TEXT.seconds), { seconds: value.toFixed(1) }));
-  const minutes = Math.floor(value / 60);
-  return together(fill(_(TEXT.minutes), { minutes, seconds: Math.floor(value - 60 * minutes) }));
-}
 
 // What the report says, made again in each language the page turns to.
 let report = () => {};
@@ -78,9 +63,10 @@ export function opened(turns, time) {
   const news = fewest.isNew && fastest.isNew ? TEXT.newBestBoth
       : fewest.isNew ? TEXT.newBestTurns : fastest.isNew ? TEXT.newBestTime : "";
   tell(() => {
-    reportRun.textContent = fill(_(TEXT.opened), { turns: turnsText(turns), time: seconds(time) });
+    reportRun.textContent = together(summary(turns, time));
     reportBest.textContent = fill(_(practice ? TEXT.bestAtPractice : TEXT.best),
-                                  { turns: turnsText(fewest.value), time: seconds(fastest.value) }) +
+                                  { turns: together(turnsText(fewest.value)),
+                                    time: together(timeText(fastest.value)) }) +
         (news === "" ? "" : _(news));
   });
   showEnd();

@@ -46,6 +46,24 @@ export function fill(text, values) {
   return words.ccall("bax_fill", "string", ["string", "string"], [text, fillings]);
 }
 
+// The end's report as the game tells it (host/core/phrases.h), in the
+// page's language: a run's summary, a time in seconds and a count of turns.
+// Without the game no run ends; its numbers stand alone then.
+export function summary(turns, seconds) {
+  if (words === null) return `${turns}, ${seconds}`;
+  return words.ccall("bax_summary", "string", ["string", "number", "number"], [code, turns, seconds]);
+}
+
+export function timeText(seconds) {
+  if (words === null) return `${seconds} s`;
+  return words.ccall("bax_time", "string", ["string", "number"], [code, seconds]);
+}
+
+export function turnsText(turns) {
+  if (words === null) return `${turns}`;
+  return words.ccall("bax_turns", "string", ["string", "number"], [code, turns]);
+}
+
 // The language the page speaks: a code of the catalogue ("en", "ja").
 export function language() {
   return code;
