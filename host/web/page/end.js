@@ -19,7 +19,7 @@ const TEXT = {
   newBestTurns: N_(" A new best for turns!"),
   newBestTime: N_(" A new best for time!"),
   newBestBoth: N_(" A new best for turns and time!"),
-  stopped: N_("The game stopped:"),
+  stopped: N_("The game stopped: {why}"),
 };
 
 // A number and the word after it stay on one line.
@@ -94,7 +94,7 @@ export function failed(what) {
   broken = true;
   page.state = "ended";
   tell(() => {
-    reportRun.textContent = _(TEXT.stopped) + " " + what;
+    reportRun.textContent = fill(_(TEXT.stopped), { why: what });
     reportBest.textContent = "";
   });
   document.getElementById("prompt").hidden = true;

@@ -41,7 +41,8 @@ export function _(text) {
 
 // `text` with each {name} filled from `values`, as the game fills its own.
 export function fill(text, values) {
-  if (words === null) return text;
+  // Without the game (it could not be loaded), the blanks are filled here.
+  if (words === null) return text.replace(/\{(\w+)\}/g, (blank, name) => (name in values ? values[name] : blank));
   const fillings = Object.entries(values).map(([name, value]) => name + "\u001f" + value + "\u001f").join("");
   return words.ccall("bax_fill", "string", ["string", "string"], [text, fillings]);
 }

@@ -10,6 +10,7 @@ import {
   barEnd,
   cellScore,
   countColour,
+  desktopViewport,
   dials,
   loaded,
   lockOpened,
@@ -119,6 +120,17 @@ const titleShown = (pixels) =>
 const piece = [330, 124, 365, 139];
 
 describe("before the run", () => {
+  test("a game that cannot be loaded says why, its words filled", { timeout: 120_000 }, async () => {
+    const context = await shared.browser.newContext({ viewport: desktopViewport });
+    await context.route("**/bax.js", (route) => route.abort());
+    const page = await context.newPage();
+    await page.goto(shared.server.url + "index.html?1234", { timeout: 60_000 });
+    const report = page.locator("#report-run");
+    await report.waitFor({ state: "visible", timeout: 30_000 });
+    assert.equal(await report.innerText(), "The game stopped: bax.js did not load");
+    await context.close();
+  });
+
   test("the page prompts for a key and fetches nothing but its own files", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234");
     const fetched = [];
