@@ -18,6 +18,8 @@ import {
   MIDDLE,
   openGame,
   readScreen,
+  recordTitleRows,
+  rowScreen,
   sameDials,
   screenWhen,
   sharedBrowser,
@@ -61,9 +63,24 @@ async function tapKey(page, name) {
 
 const titleShown = (pixels) => showsText(pixels, 12, 37, "Ｂ Ａ Ｘ", WHITE);
 
+// The first frame the page wrote with the title in it: its rows 12 to 15,
+// where the title stands, the rest black.
+async function titleWritten(page) {
+  await page.waitForFunction(() => window.titleRows.length > 0, null, { timeout: 30_000 });
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const shown = (await page.evaluate(() => window.titleRows)).map(rowScreen).find(titleShown);
+    if (shown) return shown;
+    assert.ok(Date.now() < deadline, "the title was never written");
+    await page.waitForTimeout(50);
+  }
+}
+
 describe("a phone held upright", () => {
   test("frames the middle half through the title, the lock and the opening, and screenshots the whole", { timeout: 120_000 }, async () => {
     const { page, context, problems } = await openGame(shared.browser, shared.server, "?1234", upright);
+    // The title as the page wrote it: a busy machine may read the canvas out slower than the title lasts.
+    await recordTitleRows(page);
     await tapScreen(page);
     // [the moment, the screen it waits for]
     const moments = [
@@ -71,7 +88,7 @@ describe("a phone held upright", () => {
       ["the lock", sameDials([2, 3, 4, 5])],
     ];
     for (const [what, shown] of moments) {
-      const pixels = await screenWhen(page, shown, what);
+      const pixels = what === "the title" ? await titleWritten(page) : await screenWhen(page, shown, what);
       // What the game draws lies inside the middle half...
       assert.equal(outside(pixels, MIDDLE), 0, `${what} draws outside the middle half`);
       // ...which the view shows, as large as its room allows.

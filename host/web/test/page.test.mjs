@@ -19,6 +19,8 @@ import {
   overlaps,
   pageDir,
   readScreen,
+  recordTitleRows,
+  rowScreen,
   sameDials,
   traced,
   screenWhen,
@@ -56,32 +58,6 @@ async function settle(page) {
   );
 }
 
-// Records rows 12 to 15 of the canvas (the title, its version and its
-// makers' line) inside the page, at every frame the page writes there in
-// which they changed: on a busy machine, reading the whole canvas out to the
-// test takes longer than a step of the title's brackets, or than the title.
-async function recordTitleRows(page) {
-  await page.evaluate(() => {
-    const screen = document.getElementById("screen");
-    const context = screen.getContext("2d");
-    window.titleRows = [];
-    let last = "";
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      const result = put.apply(this, args);
-      if (this.canvas === screen && window.titleRows.length < 64) {
-        const strip = context.getImageData(0, 176, 640, 64).data;
-        let binary = "";
-        for (let i = 0; i < strip.length; i += 0x8000)
-          binary += String.fromCharCode.apply(null, strip.subarray(i, i + 0x8000));
-        if (binary !== last) window.titleRows.push(btoa(binary));
-        last = binary;
-      }
-      return result;
-    };
-  });
-}
-
 // The recorded rows once they hold the title and, after it, something else
 // (the lock): waits for them; fails after 30 s.
 async function titleRecorded(page, what) {
@@ -93,15 +69,6 @@ async function titleRecorded(page, what) {
     assert.ok(Date.now() < deadline, `${what} and its end were never written`);
     await page.waitForTimeout(50);
   }
-}
-
-// Recorded rows 12 to 15 as a screen of their own, the rest black.
-function rowScreen(encoded) {
-  const bytes = Buffer.from(encoded, "base64");
-  const pixels = new Uint32Array(640 * 400);
-  for (let i = 0; i < 640 * 64; ++i)
-    pixels[176 * 640 + i] = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
-  return pixels;
 }
 
 // Where the title's left bracket stands in row 12, or null.
